@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a step needs, skipping those already present.
+#   install-deps.sh build   what `make` needs (host tool, module cross build)
+#   install-deps.sh check   what `make check` needs on top (tests, browser, Wine)
+set -euo pipefail
+
+build_pkgs=(
+  cmake g++ make pkg-config
+  libgtest-dev
+  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+  libcpp-httplib-dev
+  libgif-dev libfreetype-dev
+)
+check_pkgs=(
+  python3 python3-pefile
+  wine64
+  chromium
+  nodejs npm
+)
+
+case "${1:-}" in
+  build) want=("${build_pkgs[@]}") ;;
+  check) want=("${build_pkgs[@]}" "${check_pkgs[@]}") ;;
+  *) echo "usage: $0 build|check" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+# npm ships with a non-Debian Node.js on some machines: accept any working node/npm.
+if command -v node >/dev/null && command -v npm >/dev/null; then
+  filtered=()
+  for p in "${missing[@]}"; do [[ $p == nodejs || $p == npm ]] || filtered+=("$p"); done
+  missing=("${filtered[@]}")
+fi
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "installing: ${missing[*]}" >&2
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

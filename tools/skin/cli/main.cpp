@@ -1,0 +1,88 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <vector>
+
+#include "command.h"
+#include "skin/io.h"
+
+namespace skin::cli {
+
+namespace {
+std::vector<Command>& registry() {
+  static std::vector<Command> r;
+  return r;
+}
+
+void printOverview(std::FILE* to) {
+  std::fprintf(to,
+               "usage: skin COMMAND [ARGS...]\n\n"
+               "Builds, inspects, verifies and serves the console's skin module.\n\n"
+               "commands:\n");
+  for (const Command& c : registry()) std::fprintf(to, "  %-9s %s\n", c.name, c.summary);
+  std::fprintf(to, "\nskin COMMAND --help tells more.\n");
+}
+}  // namespace
+
+CommandRegistrar::CommandRegistrar(const Command& c) {
+  auto& r = registry();
+  r.push_back(c);
+  std::sort(r.begin(), r.end(),
+            [](const Command& a, const Command& b) { return std::strcmp(a.name, b.name) < 0; });
+}
+
+bool wantsHelp(const Command& c, const Args& args) {
+  for (const auto& a : args) {
+    if (a == "--") break;
+    if (a == "-h" || a == "--help") {
+      std::printf("usage: skin %s %s\n\n%s\n", c.name, c.usage, c.summary);
+      if (*c.help) std::printf("\n%s\n", c.help);
+      return true;
+    }
+  }
+  return false;
+}
+
+int usageError(const Command& c, const std::string& message) {
+  std::fprintf(stderr, "skin %s: %s\nusage: skin %s %s\n", c.name, message.c_str(), c.name,
+               c.usage);
+  return 2;
+}
+
+int run(int argc, char** argv) {
+  if (argc < 2) {
+    printOverview(stderr);
+    return 2;
+  }
+  std::string name = argv[1];
+  if (name == "-h" || name == "--help" || name == "help") {
+    printOverview(stdout);
+    return 0;
+  }
+  auto& r = registry();
+  auto it = std::find_if(r.begin(), r.end(), [&](const Command& c) { return name == c.name; });
+  if (it == r.end()) {
+    std::fprintf(stderr, "skin: unknown command '%s'\n", name.c_str());
+    printOverview(stderr);
+    return 2;
+  }
+  Args args(argv + 2, argv + argc);
+  if (wantsHelp(*it, args)) return 0;
+  try {
+    return it->run(args);
+  } catch (const FormatError& e) {
+    std::fprintf(stderr, "skin %s: %s\n", it->name, e.what());
+    return 2;
+  } catch (const InputError& e) {
+    std::fprintf(stderr, "skin %s: %s\n", it->name, e.what());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "skin %s: %s\n", it->name, e.what());
+    return 2;
+  }
+}
+
+}  // namespace skin::cli
+
+int main(int argc, char** argv) { return skin::cli::run(argc, argv); }

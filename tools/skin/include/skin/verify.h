@@ -1,0 +1,65 @@
+// Verification of a built module. Each rule is a small unit in its own
+// source file that registers itself:
+//
+//   SKIN_RULE(crlf_only, "text resources end their lines with CR LF only") {
+//     for (const auto& r : ctx.module.resources()) ...
+//       ctx.report(r.name->str(), "bare LF at byte 120");
+//   }
+//
+// Rules read the module through Module / PeFile; they never throw for a
+// broken rule, they report it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "skin/resources.h"
+
+namespace skin {
+
+struct Finding {
+  std::string rule;
+  std::string resource;  // resource name, or "" for the file as a whole
+  std::string message;
+};
+
+class VerifyContext {
+ public:
+  VerifyContext(const Module& m, std::vector<Finding>& out, std::string rule)
+      : module(m), out_(out), rule_(std::move(rule)) {}
+  const Module& module;
+  void report(std::string resource, std::string message) {
+    out_.push_back({rule_, std::move(resource), std::move(message)});
+  }
+
+ private:
+  std::vector<Finding>& out_;
+  std::string rule_;
+};
+
+using RuleCheck = void (*)(VerifyContext&);
+
+struct Rule {
+  const char* id;
+  const char* summary;
+  RuleCheck check;
+};
+
+// All registered rules, sorted by id.
+const std::vector<Rule>& rules();
+
+struct RuleRegistrar {
+  RuleRegistrar(const char* id, const char* summary, RuleCheck check);
+};
+
+// Runs every rule (or only those whose id is in `only`, when not empty).
+std::vector<Finding> verify(const Module& module, const std::vector<std::string>& only = {});
+
+}  // namespace skin
+
+#define SKIN_RULE(ident, summary)                                                   \
+  static void skin_rule_##ident(::skin::VerifyContext& ctx);                        \
+  static const ::skin::RuleRegistrar skin_rule_reg_##ident(#ident, summary,         \
+                                                           &skin_rule_##ident);     \
+  static void skin_rule_##ident([[maybe_unused]] ::skin::VerifyContext& ctx)

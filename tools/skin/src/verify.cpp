@@ -1,0 +1,33 @@
+#include "skin/verify.h"
+
+#include <algorithm>
+
+namespace skin {
+
+namespace {
+std::vector<Rule>& registry() {
+  static std::vector<Rule> r;
+  return r;
+}
+}  // namespace
+
+RuleRegistrar::RuleRegistrar(const char* id, const char* summary, RuleCheck check) {
+  auto& r = registry();
+  r.push_back({id, summary, check});
+  std::sort(r.begin(), r.end(),
+            [](const Rule& a, const Rule& b) { return std::string_view(a.id) < b.id; });
+}
+
+const std::vector<Rule>& rules() { return registry(); }
+
+std::vector<Finding> verify(const Module& module, const std::vector<std::string>& only) {
+  std::vector<Finding> out;
+  for (const Rule& rule : rules()) {
+    if (!only.empty() && std::find(only.begin(), only.end(), rule.id) == only.end()) continue;
+    VerifyContext ctx(module, out, rule.id);
+    rule.check(ctx);
+  }
+  return out;
+}
+
+}  // namespace skin
