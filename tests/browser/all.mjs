@@ -1,0 +1,39 @@
+// The one entry of the browser tests: imports every *.test.mjs under
+// tests/browser, so that all of them run in one process against one
+// Chromium and one server per mode, then closes both.
+//
+//   node --test-reporter=tap tests/browser/all.mjs [filter...]
+//
+// With filters, only test files whose path contains one of them are loaded.
+
+import { after } from 'node:test';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { closeBrowser, stopServers } from './lib/harness.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const filters = process.argv.slice(2);
+
+function find(dir) {
+  const out = [];
+  for (const e of fs.readdirSync(dir, { withFileTypes: true })) {
+    const p = path.join(dir, e.name);
+    if (e.isDirectory()) {
+      if (e.name !== 'node_modules' && e.name !== 'lib') out.push(...find(p));
+    } else if (e.name.endsWith('.test.mjs')) {
+      out.push(p);
+    }
+  }
+  return out;
+}
+
+after(async () => {
+  await closeBrowser();
+  await stopServers();
+});
+
+const files = find(here)
+  .filter((f) => !filters.length || filters.some((s) => f.includes(s)))
+  .sort();
+for (const f of files) await import(pathToFileURL(f).href);

@@ -1,0 +1,123 @@
+// ES3 lint of every page script: each .JS file of the five locale folders,
+// each inline <script> block of each .HTM, and each event handler attribute
+// (onclick="...") of each .HTM, all under the rules of eslint.config.mjs.
+//
+//   node tests/browser/lint.mjs        exit 0 when clean, 1 with a report
+
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { ESLint } from 'eslint';
+
+const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const LOCALES = ['EN_US', 'ES_LA', 'JP_JP', 'KO_KR', 'PT_BR'];
+
+function walk(dir) {
+  if (!fs.existsSync(dir)) return [];
+  const out = [];
+  for (const e of fs.readdirSync(dir, { withFileTypes: true })) {
+    const p = path.join(dir, e.name);
+    if (e.isDirectory()) out.push(...walk(p));
+    else out.push(p);
+  }
+  return out;
+}
+
+const ENTITIES = { amp: '&', lt: '<', gt: '>', quot: '"', apos: "'", nbsp: '\u00a0' };
+
+function decodeEntities(s) {
+  return s.replace(/&(#x[0-9a-f]+|#[0-9]+|[a-z]+);/gi, (m, e) => {
+    if (e[0] === '#') {
+      const n = e[1] === 'x' || e[1] === 'X' ? parseInt(e.slice(2), 16) : parseInt(e.slice(1), 10);
+      return String.fromCodePoint(n);
+    }
+    return ENTITIES[e.toLowerCase()] ?? m;
+  });
+}
+
+const lineAt = (text, index) => text.slice(0, index).split('\n').length;
+
+// The scripts of a page: { line, code, what } with the line of the page at
+// which the code starts.
+export function inlineScripts(html) {
+  const out = [];
+  const scriptRe = /<script\b([^>]*)>([\s\S]*?)<\/script\s*>/gi;
+  let m;
+  const blocks = [];
+  while ((m = scriptRe.exec(html))) {
+    const attrs = m[1];
+    const start = m.index + m[0].indexOf('>') + 1;
+    blocks.push([m.index, m.index + m[0].length]);
+    if (/\bsrc\s*=/i.test(attrs)) {
+      if (m[2].trim()) out.push({ line: lineAt(html, start), code: m[2], what: 'script with src and a body' });
+      continue;
+    }
+    const lang = /\b(?:type|language)\s*=\s*["']?([^"'\s>]+)/i.exec(attrs);
+    if (lang && !/javascript|jscript|ecmascript/i.test(lang[1])) continue;
+    out.push({ line: lineAt(html, start), code: m[2], what: 'inline script' });
+  }
+  // Event handler attributes outside script blocks.
+  const tagRe = /<[a-z][^>]*>/gi;
+  while ((m = tagRe.exec(html))) {
+    if (blocks.some(([a, b]) => m.index >= a && m.index < b)) continue;
+    const attrRe = /\s(on[a-z]+)\s*=\s*("([^"]*)"|'([^']*)')/gi;
+    let a;
+    while ((a = attrRe.exec(m[0]))) {
+      const code = decodeEntities(a[3] ?? a[4]);
+      out.push({
+        line: lineAt(html, m.index + a.index),
+        // A handler attribute is the body of a function.
+        code: `(function () {\n${code}\n});`,
+        offset: 1,
+        what: `${a[1]} handler`,
+      });
+    }
+  }
+  return out;
+}
+
+export async function lint() {
+  const eslint = new ESLint({ cwd: REPO });
+  const results = [];
+  let files = 0;
+  let inline = 0;
+  for (const loc of LOCALES) {
+    for (const file of walk(path.join(REPO, loc)).sort()) {
+      const rel = path.relative(REPO, file);
+      if (/\.js$/i.test(file)) {
+        files++;
+        results.push(...(await eslint.lintFiles([file])));
+      } else if (/\.html?$/i.test(file)) {
+        const html = fs.readFileSync(file, 'utf8');
+        let n = 0;
+        for (const s of inlineScripts(html)) {
+          inline++;
+          n++;
+          const virtual = path.join(REPO, loc, `${path.basename(file)}.${n}.JS`);
+          const [r] = await eslint.lintText(s.code, { filePath: virtual });
+          for (const msg of r.messages) {
+            msg.line = msg.line ? msg.line + s.line - 1 - (s.offset || 0) : s.line;
+            msg.message = `(${s.what}) ${msg.message}`;
+          }
+          r.filePath = file;
+          results.push(r);
+          void rel;
+        }
+      }
+    }
+  }
+  return { results, files, inline };
+}
+
+if (import.meta.url === `file://${process.argv[1]}`) {
+  const { results, files, inline } = await lint();
+  const bad = results.filter((r) => r.errorCount || r.warningCount || r.messages.length);
+  if (bad.length) {
+    const eslint = new ESLint({ cwd: REPO });
+    const formatter = await eslint.loadFormatter('stylish');
+    process.stdout.write(await formatter.format(bad));
+    console.error(`ES3 lint: ${bad.length} file(s) with problems`);
+    process.exit(1);
+  }
+  console.log(`ES3 lint: ${files} scripts and ${inline} inline scripts/handlers clean`);
+}
