@@ -40,4 +40,13 @@ std::optional<std::string> encodeText(std::string_view utf8, Charset cs, Charset
 std::optional<std::string> decodeText(std::span<const unsigned char> bytes, Charset cs,
                                       CharsetProblem* problem);
 
+// The whole table for one resource: its set (charsetFor) and, where the
+// table narrows the set for that file, the narrowing (the EN_US style sheet
+// is ASCII except for the Korean font name). Binary resources pass unchanged.
+std::optional<std::string> encodeFor(std::string_view resourceName, std::string_view utf8,
+                                     CharsetProblem* problem);
+std::optional<std::string> decodeFor(std::string_view resourceName,
+                                     std::span<const unsigned char> bytes,
+                                     CharsetProblem* problem);
+
 }  // namespace skin
