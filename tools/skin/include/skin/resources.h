@@ -43,10 +43,14 @@ struct LangEntry {
 struct NameEntry {
   ResId id;
   std::vector<LangEntry> langs;  // in directory order
+  std::uint16_t namedCount = 0;  // NumberOfNamedEntries of the language directory
 };
 struct TypeEntry {
   ResId id;
   std::vector<NameEntry> names;  // in directory order
+  // NumberOfNamedEntries of the name directory: the loader searches string
+  // names among the first namedCount entries and ids among the rest.
+  std::uint16_t namedCount = 0;
 };
 
 // The tree exactly as the file orders it (verify checks the order). The
@@ -54,6 +58,7 @@ struct TypeEntry {
 // entries at the bottom, that is deeper, or that loops.
 struct ResourceTree {
   std::vector<TypeEntry> types;
+  std::uint16_t namedCount = 0;  // NumberOfNamedEntries of the root directory
 };
 
 // One resource: a path through the tree.
@@ -88,6 +93,8 @@ class Module {
   // the first language entry is taken. A directory the file mis-sorts loses
   // names here exactly as it does under Windows.
   std::optional<Resource> find(std::string_view name, std::uint16_t type = kRtHtml) const;
+  // The same for a numeric name (the version record is findId(1, kRtVersion)).
+  std::optional<Resource> findId(std::uint16_t name, std::uint16_t type) const;
 
  private:
   std::unique_ptr<PeFile> pe_;

@@ -21,6 +21,9 @@ struct VersionBlock {
   std::u16string key;
   std::span<const std::uint8_t> value;
   std::vector<VersionBlock> children;
+  // False when a byte the format reserves for DWORD padding (after the key,
+  // between children) is not zero: a sign the block was written unaligned.
+  bool zeroPadding = true;
 };
 
 struct FixedFileInfo {

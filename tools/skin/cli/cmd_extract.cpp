@@ -1,0 +1,131 @@
+// skin extract: every type-23 resource of a module as a file tree, plus the
+// version record. Module content is untrusted: a name that could leave the
+// target folder is refused, and the folder appears whole or not at all.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <system_error>
+
+#include "command.h"
+#include "skin/resources.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kVersionFile = "VERSION.bin";
+
+// Why `name` cannot be a relative path inside the target, or "".
+std::string unsafe(const std::string& name) {
+  if (name.empty()) return "is empty";
+  if (name.front() == '/') return "is absolute";
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7F) return "holds a control character";
+    if (c == '\\') return "holds a backslash";
+    if (c == ':') return "holds a colon (drive letter or stream)";
+  }
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t slash = name.find('/', start);
+    const std::string seg = name.substr(start, slash == std::string::npos ? slash : slash - start);
+    if (seg.empty()) return "has an empty path segment";
+    if (seg == "." || seg == "..") return "has a '" + seg + "' segment";
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return "";
+}
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+void writeFile(const fs::path& p, std::span<const std::uint8_t> b) {
+  std::FILE* f = std::fopen(p.c_str(), "wbx");
+  if (!f) throw skin::InputError(p.string() + ": cannot create");
+  const bool ok = (b.empty() || std::fwrite(b.data(), 1, b.size(), f) == b.size());
+  if (std::fclose(f) != 0 || !ok) throw skin::InputError(p.string() + ": write error");
+}
+
+}  // namespace
+
+SKIN_COMMAND(extract, "MODULE DIR", "write every resource of a module into a folder",
+             "Writes each resource of type 23 as DIR/<name>, with '/' in the name as folders,\n"
+             "and the version record as DIR/VERSION.bin. DIR must not exist, or be empty.\n"
+             "Names that would leave DIR (absolute, '..', backslashes, drive letters) or\n"
+             "that clash with one another are refused, and nothing is written. The files\n"
+             "are written into a temporary folder beside DIR that is renamed into place.") {
+  if (args.size() != 2 || (!args[0].empty() && args[0][0] == '-') ||
+      (!args[1].empty() && args[1][0] == '-'))
+    return skin::cli::usageError(skin_cmd_def_extract, "give MODULE and DIR");
+  const skin::Module m = skin::Module::load(args[0]);
+  const fs::path dir = fs::path(args[1]).lexically_normal();
+  if (dir.filename().empty())
+    return skin::cli::usageError(skin_cmd_def_extract, "DIR must name a folder");
+
+  // Plan: relative path -> bytes. Check every name first.
+  std::map<std::string, std::span<const std::uint8_t>> plan;
+  std::map<std::string, std::string> byUpper;  // clashes on case-insensitive file systems
+  auto add = [&](const std::string& rel, std::span<const std::uint8_t> bytes) {
+    if (std::string why = unsafe(rel); !why.empty())
+      throw skin::InputError("refusing resource name '" + rel + "': it " + why);
+    auto [it, fresh] = byUpper.emplace(upper(rel), rel);
+    if (!fresh)
+      throw skin::InputError("refusing resource name '" + rel + "': it clashes with '" +
+                             it->second + "'");
+    plan.emplace(rel, bytes);
+  };
+  std::size_t skipped = 0;
+  for (const auto& r : m.resources()) {
+    if (r.type->named || r.type->id != skin::kRtHtml) continue;
+    if (!r.name->named) {
+      ++skipped;
+      continue;
+    }
+    add(r.name->str(), r.bytes());
+  }
+  if (auto v = m.findId(1, skin::kRtVersion)) add(kVersionFile, v->bytes());
+  // A file whose name is also the folder of another file cannot be written.
+  for (const auto& [key, rel] : byUpper) {
+    auto next = byUpper.lower_bound(key + "/");
+    if (next != byUpper.end() && next->first.compare(0, key.size() + 1, key + "/") == 0)
+      throw skin::InputError("refusing resource name '" + rel + "': it is also the folder of '" +
+                             next->second + "'");
+  }
+
+  std::error_code ec;
+  if (fs::exists(dir, ec)) {
+    if (!fs::is_directory(dir, ec) || !fs::is_empty(dir, ec))
+      throw skin::InputError(dir.string() + ": exists and is not an empty folder");
+  }
+  const fs::path parent = dir.has_parent_path() ? dir.parent_path() : fs::path(".");
+  fs::path tmp;
+  for (int i = 0;; ++i) {
+    tmp = parent / ("." + dir.filename().string() + ".partial-" + std::to_string(getpid()) + "-" +
+                    std::to_string(i));
+    if (fs::create_directory(tmp, ec)) break;
+    if (ec || i > 100) throw skin::InputError(tmp.string() + ": cannot create: " + ec.message());
+  }
+  try {
+    for (const auto& [rel, bytes] : plan) {
+      const fs::path p = tmp / fs::path(rel);
+      fs::create_directories(p.parent_path());
+      writeFile(p, bytes);
+    }
+    if (fs::exists(dir, ec)) fs::remove(dir);  // empty, checked above
+    fs::rename(tmp, dir);
+  } catch (const std::exception& e) {
+    fs::remove_all(tmp, ec);
+    throw skin::InputError(dir.string() + ": " + e.what());
+  }
+  std::fprintf(stderr, "extracted %zu files into %s\n", plan.size(), dir.c_str());
+  if (skipped)
+    std::fprintf(stderr, "skipped %zu resources of type 23 with numbers for names\n", skipped);
+  return 0;
+}

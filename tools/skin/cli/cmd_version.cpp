@@ -1,0 +1,135 @@
+// skin version: the version record of a module, fixed part and strings.
+#include <cstdio>
+#include <string>
+
+#include "command.h"
+#include "json.h"
+#include "skin/resources.h"
+#include "skin/version.h"
+
+namespace {
+
+std::string hex8(std::uint32_t v) {
+  char b[16];
+  std::snprintf(b, sizeof b, "0x%08x", v);
+  return b;
+}
+
+std::string dotted(std::uint32_t ms, std::uint32_t ls) {
+  return std::to_string(ms >> 16) + "." + std::to_string(ms & 0xFFFF) + "." +
+         std::to_string(ls >> 16) + "." + std::to_string(ls & 0xFFFF);
+}
+
+}  // namespace
+
+SKIN_COMMAND(
+    version, "MODULE [--json]", "show the version record of a module",
+    "Prints the fixed part, the string tables and the translations of the\n"
+    "version record (type 16, id 1).\n\n"
+    "  --json   {\"fixed\":{...},\"strings\":{\"080004b0\":{...}},\"translation\":[[l,c]]}\n"
+    "           numbers as JSON numbers; strings in record order") {
+  std::string path;
+  bool json = false;
+  for (const auto& a : args) {
+    if (a == "--json") {
+      json = true;
+    } else if (!a.empty() && a[0] == '-') {
+      return skin::cli::usageError(skin_cmd_def_version, "unknown option " + a);
+    } else if (path.empty()) {
+      path = a;
+    } else {
+      return skin::cli::usageError(skin_cmd_def_version, "one module only");
+    }
+  }
+  if (path.empty()) return skin::cli::usageError(skin_cmd_def_version, "no module given");
+  const skin::Module m = skin::Module::load(path);
+  auto r = m.findId(1, skin::kRtVersion);
+  if (!r) throw skin::InputError(path + ": no version record (type 16, id 1)");
+  skin::VersionInfo v;
+  try {
+    v = skin::parseVersion(r->bytes());
+  } catch (const skin::FormatError& e) {
+    throw skin::FormatError(path + ": version record: " + e.what());
+  }
+  using skin::cli::jsonString;
+  std::string out;
+  if (json) {
+    out += "{\"fixed\":";
+    if (v.fixed) {
+      const auto& f = *v.fixed;
+      const std::pair<const char*, std::uint32_t> fields[] = {
+          {"signature", f.signature},
+          {"structVersion", f.structVersion},
+          {"fileVersionMS", f.fileVersionMS},
+          {"fileVersionLS", f.fileVersionLS},
+          {"productVersionMS", f.productVersionMS},
+          {"productVersionLS", f.productVersionLS},
+          {"flagsMask", f.flagsMask},
+          {"flags", f.flags},
+          {"os", f.os},
+          {"type", f.type},
+          {"subtype", f.subtype},
+          {"dateMS", f.dateMS},
+          {"dateLS", f.dateLS}};
+      out += "{";
+      bool first = true;
+      for (const auto& [k, val] : fields) {
+        out += (first ? "\"" : ",\"") + std::string(k) + "\":" + std::to_string(val);
+        first = false;
+      }
+      out += "}";
+    } else {
+      out += "null";
+    }
+    out += ",\"strings\":{";
+    bool firstTable = true;
+    for (const auto& [key, strings] : v.stringTables) {
+      out += (firstTable ? "" : ",") + jsonString(key) + ":{";
+      firstTable = false;
+      bool first = true;
+      for (const auto& [k, val] : strings) {
+        out += (first ? "" : ",") + jsonString(k) + ":" + jsonString(val);
+        first = false;
+      }
+      out += "}";
+    }
+    out += "},\"translation\":[";
+    bool first = true;
+    for (const auto& [lang, cp] : v.translations) {
+      out += (first ? "[" : ",[") + std::to_string(lang) + "," + std::to_string(cp) + "]";
+      first = false;
+    }
+    out += "]}\n";
+  } else {
+    if (v.fixed) {
+      const auto& f = *v.fixed;
+      out += "Fixed part\n";
+      out += "  signature          " + hex8(f.signature) + "\n";
+      out += "  structure version  " + hex8(f.structVersion) + "\n";
+      out += "  file version       " + dotted(f.fileVersionMS, f.fileVersionLS) + "\n";
+      out += "  product version    " + dotted(f.productVersionMS, f.productVersionLS) + "\n";
+      out += "  flags mask         " + hex8(f.flagsMask) + "\n";
+      out += "  flags              " + hex8(f.flags) + "\n";
+      out += "  operating system   " + hex8(f.os) + "\n";
+      out += "  file type          " + std::to_string(f.type) + "\n";
+      out += "  file subtype       " + std::to_string(f.subtype) + "\n";
+      out += "  file date          " + hex8(f.dateMS) + " " + hex8(f.dateLS) + "\n";
+    } else {
+      out += "Fixed part: none\n";
+    }
+    for (const auto& [key, strings] : v.stringTables) {
+      out += "String table " + key + "\n";
+      std::size_t width = 0;
+      for (const auto& s : strings) width = std::max(width, s.first.size());
+      for (const auto& [k, val] : strings)
+        out += "  " + k + std::string(width - k.size() + 2, ' ') + jsonString(val) + "\n";
+    }
+    for (const auto& [lang, cp] : v.translations) {
+      char b[64];
+      std::snprintf(b, sizeof b, "Translation 0x%04x, 0x%04x\n", lang, cp);
+      out += b;
+    }
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
