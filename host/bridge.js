@@ -1,0 +1,26 @@
+// Put first into every page that the preview serves: gives the page's window its page
+// object (window.external) from the console simulator of the shell page, before any of the
+// page's own scripts run. A page shown outside the shell keeps the browser's own object.
+(function () {
+  'use strict';
+  var host = null;
+  try {
+    host = window.top !== window ? window.top.__kestrixHost : null;
+  } catch (e) {
+    host = null;
+  }
+  if (!host) return;
+  var external = host.attach(window);
+  if (!external) return;
+  try {
+    window.external = external;
+  } catch (e) {
+    // fall through to defineProperty
+  }
+  if (window.external !== external) {
+    Object.defineProperty(window, 'external', { value: external, configurable: true, writable: true });
+  }
+  window.addEventListener('error', function (ev) {
+    host.noteScriptError(window, ev.message || String(ev.error));
+  });
+})();

@@ -1,0 +1,192 @@
+// The console: its settings, its windows, the firewall it manages, and the one door through
+// which every use of a host object passes (invoke), so that each is logged and may be made
+// to fail.
+
+import { CallLog } from './calllog.js';
+import { FaultTable } from './faults.js';
+import { FirewallModel } from './model.js';
+import { WindowManager } from './windows.js';
+import { hostError } from './hostobject.js';
+import { LOCALES } from './constants.js';
+import { MainWindowObject, LogWindowObject } from './objects/windows.js';
+
+export class Host extends EventTarget {
+  constructor(shellWindow, { layer, settings = {} }) {
+    super();
+    this.shellWindow = shellWindow;
+    this.settings = {
+      locale: LOCALES.includes(settings.locale) ? settings.locale : 'EN_US',
+      optUseIps: settings.optUseIps ?? true,
+    };
+    this.exposedKinds = new WeakMap();
+    this.log = new CallLog((v) => this.exposedKinds.get(v) || null);
+    this.faults = new FaultTable();
+    this.model = new FirewallModel();
+    this.windows = new WindowManager(shellWindow.document, layer);
+    this.consoleOpen = false;
+    this.messageBoxes = [];
+    this.notices = [];
+    this.scriptErrors = [];
+  }
+
+  // --- page side -------------------------------------------------------------------------
+
+  // Called by the bridge in every frame that the shell shows: the page object of the console
+  // window that the frame belongs to. Frames inside a window's page (the main window's tab
+  // frame) get that window's page object.
+  attach(win) {
+    for (let cur = win; cur; cur = cur.parent) {
+      const w = this.windows.byContentWindow(cur);
+      if (w) {
+        if (cur === win) w.documentLoads++;
+        return w.pageObject._expose();
+      }
+      if (cur.parent === cur) break;
+    }
+    return null;
+  }
+
+  // Every use of a host object by a page: logged, and subject to an injected fault.
+  invoke(impl, member, how, args, fn) {
+    const entry = this.log.begin(impl._kind, member, how, args);
+    const fault = this.faults.take(impl._kind, member);
+    if (fault) {
+      if (fault.mode === 'throw') {
+        const e = hostError(fault.description, fault.code || undefined);
+        this.log.end(entry, { error: e, fault: 'throw' });
+        throw e;
+      }
+      impl._errorCode = fault.code;
+      this.log.end(entry, { result: false, fault: 'fail' });
+      return false;
+    }
+    try {
+      const result = fn();
+      this.log.end(entry, { result });
+      return result;
+    } catch (e) {
+      const err = e && typeof e === 'object' ? e : hostError(String(e));
+      if (err.description === undefined) {
+        err.description = err.message;
+        if (!err.hostError) console.error(`host: ${impl._kind}.${member}`, err);
+      }
+      this.log.end(entry, { error: err });
+      throw err;
+    }
+  }
+
+  // The host calling a page's function (a callback property). A failure inside the page is
+  // the page's; it is logged and goes no further.
+  callPage(impl, name, fn, args) {
+    const entry = this.log.begin(impl._kind, name, 'callback', args);
+    try {
+      const result = fn(...args);
+      this.log.end(entry, { result });
+      return result;
+    } catch (e) {
+      this.log.end(entry, { error: e });
+      return undefined;
+    }
+  }
+
+  noteMessageBox(text, type) {
+    this.messageBoxes.push({ text, type });
+    this.log.note(`message box (type ${type}): ${text}`);
+  }
+
+  noteScriptError(win, message) {
+    const w = this.windows.windows.find((x) => x.contentWindow === win);
+    let where = w ? `${w.locale}/${w.page}` : '?';
+    try {
+      where = decodeURIComponent(win.location.pathname);
+    } catch {
+      // a frame of another origin: keep the window's page
+    }
+    this.scriptErrors.push({ where, message });
+    this.log.note(`script error in ${where}: ${message}`);
+  }
+
+  notice(text) {
+    this.notices.push(text);
+    this.log.note(text);
+    this.dispatchEvent(new CustomEvent('notice', { detail: text }));
+  }
+
+  // --- windows -----------------------------------------------------------------------------
+
+  get mainWindow() {
+    return this.windows.find('main');
+  }
+
+  get logWindow() {
+    return this.windows.find('log');
+  }
+
+  openConsole() {
+    if (this.mainWindow) return this.mainWindow;
+    const w = this.windows.open({ kind: 'main', locale: this.settings.locale, page: 'MAIN.HTM', x: 24, y: 20 });
+    w.pageObject = new MainWindowObject(this, w);
+    this.consoleOpen = true;
+    this.log.note(`main window opened: ${w.url}`);
+    w.load();
+    this._stateChanged();
+    return w;
+  }
+
+  // The console closes with all its windows.
+  closeConsole() {
+    for (const w of [...this.windows.windows]) if (!w.owner) w.close();
+    this.consoleOpen = false;
+    this.log.note('console closed');
+    this._stateChanged();
+  }
+
+  reopenConsole() {
+    this.closeConsole();
+    return this.openConsole();
+  }
+
+  setLocale(locale) {
+    if (!LOCALES.includes(locale)) throw new Error(`unknown locale ${locale}`);
+    this.settings.locale = locale;
+    this.reopenConsole();
+  }
+
+  setOptUseIps(on) {
+    this.settings.optUseIps = !!on;
+    this._stateChanged();
+  }
+
+  openLogWindow(locale) {
+    let w = this.logWindow;
+    if (w) {
+      w.restore();
+      this.windows.raise(w);
+      return w;
+    }
+    const main = this.mainWindow;
+    w = this.windows.open({
+      kind: 'log', locale, page: 'logview.htm',
+      x: (main ? main.x : 24) + 120, y: (main ? main.y : 20) + 150,
+    });
+    w.pageObject = new LogWindowObject(this, w);
+    this.log.note(`log window opened: ${w.url}`);
+    w.load();
+    this._stateChanged();
+    return w;
+  }
+
+  // A dialog of `owner` showing `page` of the owner's locale, with the page object `make(w)`.
+  openDialog(owner, page, make) {
+    const w = this.windows.open({ kind: 'dialog', locale: owner.locale, page, owner });
+    w.pageObject = make(w);
+    w.centreOn(owner);
+    this.log.note(`dialog opened: ${w.url}`);
+    w.load();
+    return w;
+  }
+
+  _stateChanged() {
+    this.dispatchEvent(new CustomEvent('state'));
+  }
+}

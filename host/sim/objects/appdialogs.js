@@ -1,0 +1,136 @@
+// The page objects of the add and edit program rule dialogs.
+
+import { DialogObject } from './base.js';
+import { ListControl } from '../controls/listctrl.js';
+import { placeholderArg, columnsArg } from '../controls/common.js';
+import {
+  APP_ALLOW, ERROR_APPADD_ALREADYEXISTS, ERROR_INVALID_PARAMETER, VD_ERROR_OVER_MAX_RULE,
+} from '../constants.js';
+
+function actionArg(value) {
+  const n = Number(value);
+  return n === 0 || n === 1 ? n : APP_ALLOW;
+}
+
+export class AppAddDialog extends DialogObject {
+  constructor(host, win) {
+    super(host, 'appadd', win, { add: true });
+    this._list = null;
+    this._chosen = null;
+    this._callback = null;
+    this._action = APP_ALLOW;
+  }
+
+  CreateAppAddList(placeholder, captions, widths) {
+    placeholderArg(placeholder, 'CreateAppAddList');
+    const columns = columnsArg(captions, widths, 'CreateAppAddList');
+    this._list = new ListControl(placeholder, columns, {
+      multi: false,
+      onSelect: (keys) => {
+        const p = this._host.model.installed.find((r) => String(r.id) === String(keys[0]));
+        if (p) this._choose(p);
+      },
+    });
+    return this._ok(true);
+  }
+
+  Update() {
+    if (this._list) {
+      this._list.setRows(this._host.model.installed.map((p) => ({ key: p.id, cells: [p.name] })));
+    }
+    return this._ok(true);
+  }
+
+  get OnAppSelChange() {
+    return this._callback;
+  }
+
+  set OnAppSelChange(fn) {
+    this._callback = typeof fn === 'function' ? fn : null;
+  }
+
+  // Browse: the console's file chooser, here a prompt for the program file's path.
+  OnFind() {
+    const path = this._host.shellWindow.prompt('Program file to add:', 'C:\\Program Files\\');
+    if (path && /[^\\/]\.exe$/i.test(path.trim())) {
+      const exe = path.trim().split(/[\\/]/).pop();
+      this._choose({ name: exe.replace(/\.exe$/i, ''), exe, path: path.trim(), version: '', company: '' });
+    }
+    return this._ok(true);
+  }
+
+  CheckValidAppName() {
+    if (!this._chosen) return this._fail(ERROR_INVALID_PARAMETER);
+    if (this._host.model.duplicateOf('apps', this._chosen)) return this._fail(ERROR_APPADD_ALREADYEXISTS);
+    return this._ok(true);
+  }
+
+  get RuleAction() {
+    return this._action;
+  }
+
+  set RuleAction(value) {
+    this._action = actionArg(value);
+  }
+
+  _choose(program) {
+    this._chosen = program;
+    if (this._callback) this._host.callPage(this, 'OnAppSelChange', this._callback, [program.name]);
+  }
+
+  _commit() {
+    const m = this._host.model;
+    if (!this._chosen) return this._fail(ERROR_INVALID_PARAMETER);
+    if (m.isFull('apps')) return this._fail(VD_ERROR_OVER_MAX_RULE);
+    if (m.duplicateOf('apps', this._chosen)) return this._fail(ERROR_APPADD_ALREADYEXISTS);
+    const { name, exe, path, version, company } = this._chosen;
+    m.add('apps', { name, exe, path, version, company, action: this._action });
+    return true;
+  }
+
+  _documentChanged() {
+    this._list = null;
+    this._callback = null;
+  }
+}
+
+export class AppEditDialog extends DialogObject {
+  constructor(host, win, rule) {
+    super(host, 'appedit', win, { add: false });
+    this._rule = rule;
+    this._action = rule.action;
+  }
+
+  get AppName() {
+    return this._rule.name;
+  }
+
+  get AppExeName() {
+    return this._rule.exe;
+  }
+
+  get AppPath() {
+    return this._rule.path;
+  }
+
+  get AppVersion() {
+    return this._rule.version;
+  }
+
+  get AppCompany() {
+    return this._rule.company;
+  }
+
+  get RuleAction() {
+    return this._action;
+  }
+
+  set RuleAction(value) {
+    this._action = actionArg(value);
+  }
+
+  _commit() {
+    this._host.model.update('apps', this._rule.id, { action: this._action });
+    return true;
+  }
+}

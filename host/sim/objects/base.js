@@ -1,0 +1,128 @@
+// The kinds of host object: a window's page object, a dialog's page object, and a
+// controller. Each concrete object extends one of them (see hostobject.js for how members
+// are found).
+
+import { HostObject, hostError } from '../hostobject.js';
+
+function documentArg(doc, member) {
+  if (!doc || typeof doc !== 'object' || doc.nodeType !== 9) {
+    throw hostError(`${member}: the page's document is expected`);
+  }
+  return doc;
+}
+
+// Members every page object and controller has for a page's life.
+class PageBound extends HostObject {
+  constructor(host, kind, win) {
+    super(host, kind);
+    this._win = win;
+    this._doc = null;
+    this._title = '';
+    this._listeners = [];
+  }
+
+  Initialize(doc) {
+    documentArg(doc, 'Initialize');
+    if (doc !== this._doc) this._documentChanged();
+    this._doc = doc;
+    return this._ok(true);
+  }
+
+  SetTitle(text) {
+    this._title = String(text);
+    return this._ok(true);
+  }
+
+  Uninitialize() {
+    this._documentChanged();
+    this._doc = null;
+    return this._ok(true);
+  }
+
+  // The page's document is gone or replaced: drop its controls and callbacks.
+  _documentChanged() {}
+
+  _listen(target, type, fn) {
+    target.addEventListener(type, fn);
+    this._listeners.push([target, type, fn]);
+  }
+
+  // The window has closed.
+  _dispose() {
+    for (const [t, type, fn] of this._listeners) t.removeEventListener(type, fn);
+    this._listeners = [];
+  }
+}
+
+// The page object of a window (window.external).
+export class PageObject extends PageBound {
+  SetWindowSize(width, height) {
+    const w = Number(width);
+    const h = Number(height);
+    if (!(w > 0 && h > 0 && w < 4000 && h < 4000)) {
+      throw hostError(`SetWindowSize: ${width} x ${height} is not a window size`);
+    }
+    this._win.resize(Math.round(w), Math.round(h));
+    return this._ok(true);
+  }
+
+  SetTitle(text) {
+    super.SetTitle(text);
+    this._win.setTitle(this._title);
+    return true;
+  }
+
+  OnCancel() {
+    this._win.close();
+    return this._ok(true);
+  }
+}
+
+// The page object of a dialog. `_commit()` stores what the page wrote; it returns true, or
+// false after _fail(code), in which case the dialog stays open.
+export class DialogObject extends PageObject {
+  constructor(host, kind, win, { add = true } = {}) {
+    super(host, kind, win);
+    this._add = !!add;
+  }
+
+  get AddFlag() {
+    return this._add;
+  }
+
+  OnOk() {
+    const stored = this._commit();
+    if (stored === false) return false;
+    this._win.close();
+    return this._ok(true);
+  }
+
+  _commit() {
+    return true;
+  }
+}
+
+// A controller handed out by Get...Ctrl: it serves the pages shown in its console window.
+export class Controller extends PageBound {
+  Update() {
+    return this._ok(true);
+  }
+
+  // Opens a dialog of this controller's window. `page` is the name a page handed over.
+  _openDialog(page, member, make) {
+    if (!page) throw hostError(`${member}: no dialog page has been named`);
+    return this._host.openDialog(this._win, page, make);
+  }
+}
+
+// A page name handed over by a page: a bare file name within the locale folder, so that a
+// page can open nothing outside it.
+export function checkPageName(name, member) {
+  const s = String(name ?? '');
+  if (!/^[A-Za-z0-9_-]+\.html?$/.test(s)) {
+    throw hostError(`${member}: "${s}" is not the file name of a page`);
+  }
+  return s;
+}
+
+export { documentArg };

@@ -1,0 +1,149 @@
+// The log controller: the date picker, the log list of the chosen day, and the log settings
+// and log detail dialogs.
+
+import { Controller, DialogObject, checkPageName } from './base.js';
+import { BoundList } from './lists.js';
+import { arrayArg, placeholderArg } from '../controls/common.js';
+import { DateControl } from '../controls/datectrl.js';
+import { hostError } from '../hostobject.js';
+
+export class LogCtrl extends Controller {
+  constructor(host, win) {
+    super(host, 'logctrl', win);
+    this._configPage = '';
+    this._detailPage = '';
+    this._date = null;
+    this._list = null;
+    this._entries = [];
+    this._cats = null;
+    this._actions = null;
+  }
+
+  get LogConfigPage() {
+    return this._configPage;
+  }
+
+  set LogConfigPage(name) {
+    this._configPage = checkPageName(name, 'LogConfigPage');
+  }
+
+  get LogDetailPage() {
+    return this._detailPage;
+  }
+
+  set LogDetailPage(name) {
+    this._detailPage = checkPageName(name, 'LogDetailPage');
+  }
+
+  CreateDateCtrl(placeholder, date) {
+    placeholderArg(placeholder, 'CreateDateCtrl');
+    if (Object.prototype.toString.call(date) !== '[object Date]' || isNaN(date.getTime())) {
+      throw hostError('CreateDateCtrl: a date is expected');
+    }
+    this._date = new DateControl(placeholder, new Date(date.getTime()));
+    return this._ok(true);
+  }
+
+  CreateLogList(placeholder, captions, widths) {
+    const caption = (arr, i) => (arr && i >= 0 && i < arr.length ? arr[i] : '');
+    this._list = new BoundList(this, 'CreateLogList', placeholder, captions, widths, {
+      source: () => this._entries,
+      row: (e) => [e.time, caption(this._cats, e.category), e.name, e.filename, e.ip,
+        e.port > 0 ? String(e.port) : '', caption(this._actions, e.action)],
+      multi: false,
+      onOpen: (id) => this._detail(id),
+    });
+    return this._ok(true);
+  }
+
+  // Fills the list with the entries of the day shown in the date picker.
+  Update(cats, actions) {
+    this._cats = arrayArg(cats, 'Update', 'the category captions').map(String);
+    this._actions = arrayArg(actions, 'Update', 'the result captions').map(String);
+    const day = this._date ? this._date.date : new Date();
+    this._entries = this._host.model.logEntries(day);
+    if (this._list) this._list.fill();
+    return this._ok(true);
+  }
+
+  OnLogConfig() {
+    this._openDialog(this._configPage, 'OnLogConfig', (w) => new LogConfigDialog(this._host, w));
+    return this._ok(true);
+  }
+
+  _detail(id) {
+    const entry = this._entries.find((e) => e.id === id);
+    if (entry) this._openDialog(this._detailPage, 'LogDetailPage', (w) => new LogDetailDialog(this._host, w, entry));
+  }
+
+  _documentChanged() {
+    this._list = null;
+    this._date = null;
+  }
+}
+
+export class LogDetailDialog extends DialogObject {
+  constructor(host, win, entry) {
+    super(host, 'logdetail', win, { add: false });
+    this._e = entry;
+  }
+
+  get logTime() {
+    return this._e.time;
+  }
+
+  get logCategory() {
+    return this._e.category;
+  }
+
+  get logAction() {
+    return this._e.action;
+  }
+
+  get logIpAddr() {
+    return this._e.ip;
+  }
+
+  get logPort() {
+    return this._e.port;
+  }
+
+  get logFilename() {
+    return this._e.filename;
+  }
+
+  get logFilepath() {
+    return this._e.filepath;
+  }
+
+  get logFiledesc() {
+    return this._e.filedesc;
+  }
+}
+
+export class LogConfigDialog extends DialogObject {
+  constructor(host, win) {
+    super(host, 'logconfig', win, { add: false });
+    this._option = host.model.logOption;
+  }
+
+  Update() {
+    this._option = this._host.model.logOption;
+    return this._ok(true);
+  }
+
+  get LogOption() {
+    return this._option;
+  }
+
+  set LogOption(value) {
+    const n = Number(value);
+    if (![0, 1, 2, 3].includes(n)) throw hostError(`LogOption: ${value} is not a retention option`);
+    this._option = n;
+  }
+
+  Apply() {
+    this._host.model.setOption('logOption', this._option);
+    return this._ok(true);
+  }
+}

@@ -1,0 +1,154 @@
+// The page objects of the port rule and IP rule dialogs; each serves adding (rule null) and
+// editing.
+
+import { DialogObject } from './base.js';
+import { IpControl } from '../controls/ipctrl.js';
+import { placeholderArg } from '../controls/common.js';
+import { parseIPv4 } from '../model.js';
+import {
+  IPRULE_PASS, ADDR_SINGLE, ADDR_RANGE, ERROR_ALREADY_EXISTS, ERROR_INVALID_PARAMETER,
+  VD_ERROR_OVER_MAX_RULE,
+} from '../constants.js';
+
+function passArg(value) {
+  return Number(value) ? 1 : 0;
+}
+
+export class PortRuleDialog extends DialogObject {
+  constructor(host, win, rule) {
+    super(host, 'netaddport', win, { add: !rule });
+    this._rule = rule;
+    this._port = rule ? rule.port : '';
+    this._protocol = rule ? rule.protocol : 0;
+    this._action = rule ? rule.action : IPRULE_PASS;
+  }
+
+  get RulePort() {
+    return this._port;
+  }
+
+  set RulePort(value) {
+    this._port = String(value);
+  }
+
+  get RuleProtocol() {
+    return this._protocol;
+  }
+
+  set RuleProtocol(value) {
+    this._protocol = Number(value) | 0;
+  }
+
+  get RuleAction() {
+    return this._action;
+  }
+
+  set RuleAction(value) {
+    this._action = passArg(value);
+  }
+
+  CheckValidPort() {
+    const code = this._check();
+    return code ? this._fail(code) : this._ok(true);
+  }
+
+  _candidate() {
+    return { port: String(Number(this._port)), protocol: this._protocol, action: this._action };
+  }
+
+  _check() {
+    const port = Number(this._port);
+    if (!/^\d+$/.test(this._port) || port < 1 || port > 65535) return ERROR_INVALID_PARAMETER;
+    if (this._protocol < 1 || this._protocol > 3) return ERROR_INVALID_PARAMETER;
+    const dup = this._host.model.duplicateOf('ports', this._candidate(), this._rule ? this._rule.id : 0);
+    return dup ? ERROR_ALREADY_EXISTS : 0;
+  }
+
+  _commit() {
+    const code = this._check();
+    if (code) return this._fail(code);
+    const m = this._host.model;
+    if (this._rule) m.update('ports', this._rule.id, this._candidate());
+    else if (m.isFull('ports')) return this._fail(VD_ERROR_OVER_MAX_RULE);
+    else m.add('ports', this._candidate());
+    return true;
+  }
+}
+
+export class IpRuleDialog extends DialogObject {
+  constructor(host, win, rule) {
+    super(host, 'netaddip', win, { add: !rule });
+    this._rule = rule;
+    this._type = rule ? rule.type : 0;
+    this._action = rule ? rule.action : IPRULE_PASS;
+    this._start = null;
+    this._end = null;
+  }
+
+  CreateIpCtrls(startPlaceholder, endPlaceholder) {
+    placeholderArg(startPlaceholder, 'CreateIpCtrls');
+    placeholderArg(endPlaceholder, 'CreateIpCtrls');
+    this._start = new IpControl(startPlaceholder, this._rule ? this._rule.start : '');
+    this._end = new IpControl(endPlaceholder, this._rule ? this._rule.end : '');
+    return this._ok(true);
+  }
+
+  get RuleType() {
+    return this._type;
+  }
+
+  set RuleType(value) {
+    this._type = Number(value) | 0;
+  }
+
+  get RuleAction() {
+    return this._action;
+  }
+
+  set RuleAction(value) {
+    this._action = passArg(value);
+  }
+
+  CheckValidAddr() {
+    const code = this._check();
+    return code ? this._fail(code) : this._ok(true);
+  }
+
+  _candidate() {
+    const range = this._type === ADDR_RANGE;
+    return {
+      type: range ? ADDR_RANGE : ADDR_SINGLE,
+      start: this._start ? this._start.value : '',
+      end: range && this._end ? this._end.value : '',
+      action: this._action,
+    };
+  }
+
+  _check() {
+    if (this._type !== ADDR_SINGLE && this._type !== ADDR_RANGE) return ERROR_INVALID_PARAMETER;
+    const r = this._candidate();
+    const a = parseIPv4(r.start);
+    if (a === null || a === 0) return ERROR_INVALID_PARAMETER;
+    if (r.type === ADDR_RANGE) {
+      const b = parseIPv4(r.end);
+      if (b === null || b < a) return ERROR_INVALID_PARAMETER;
+    }
+    const dup = this._host.model.duplicateOf('ips', r, this._rule ? this._rule.id : 0);
+    return dup ? ERROR_ALREADY_EXISTS : 0;
+  }
+
+  _commit() {
+    const code = this._check();
+    if (code) return this._fail(code);
+    const m = this._host.model;
+    if (this._rule) m.update('ips', this._rule.id, this._candidate());
+    else if (m.isFull('ips')) return this._fail(VD_ERROR_OVER_MAX_RULE);
+    else m.add('ips', this._candidate());
+    return true;
+  }
+
+  _documentChanged() {
+    this._start = null;
+    this._end = null;
+  }
+}

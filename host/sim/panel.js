@@ -1,0 +1,215 @@
+// The control panel of the preview shell: locale, the console's settings, fault injection,
+// and the live log of calls into the host.
+
+import { LOCALES, SECLEVEL_NAMES } from './constants.js';
+import { OBJECT_KINDS, memberNames } from './registry.js';
+
+const MAX_SHOWN = 600;
+
+export class Panel {
+  constructor(host, doc) {
+    this.host = host;
+    this.doc = doc;
+    this.$ = (id) => doc.getElementById(id);
+    this.items = new Map();
+    this._console();
+    this._firewall();
+    this._faults();
+    this._log();
+    this._desktop();
+    host.addEventListener('state', () => this._state());
+    host.windows.addEventListener('change', () => this._state());
+    this._state();
+  }
+
+  _console() {
+    const sel = this.$('locale');
+    for (const l of LOCALES) sel.add(new Option(l, l));
+    sel.value = this.host.settings.locale;
+    sel.onchange = () => {
+      this.host.setLocale(sel.value);
+      this._remember();
+    };
+    this.$('reopen-console').onclick = () => this.host.reopenConsole();
+    this.$('reopen').onclick = () => this.host.openConsole();
+  }
+
+  _firewall() {
+    const m = this.host.model;
+    const ips = this.$('opt-ips');
+    ips.onchange = () => {
+      // The main window reads it only when it opens.
+      this.host.setOptUseIps(ips.checked);
+      if (this.host.mainWindow) this.host.reopenConsole();
+      this._remember();
+    };
+    const level = this.$('level');
+    level.onchange = () => {
+      m.setLevel(Number(level.value), 'panel');
+      this._remember();
+    };
+    const force = this.$('force-low');
+    force.onchange = () => {
+      m.setOption('forceLow', force.checked);
+      this._remember();
+    };
+    const max = this.$('max-rules');
+    max.onchange = () => m.setOption('maxRules', Math.max(0, Number(max.value) | 0));
+    this.$('reset-model').onclick = () => m.reset();
+    m.addEventListener('change', () => {
+      this._firewallState();
+      this._state();
+    });
+    this._firewallState();
+  }
+
+  _firewallState() {
+    const m = this.host.model;
+    this.$('opt-ips').checked = this.host.settings.optUseIps;
+    this.$('level').value = String(m.level);
+    this.$('force-low').checked = !!m.forceLow;
+    this.$('max-rules').value = String(m.maxRules);
+  }
+
+  // Settings kept in the address, so a reload opens the same console.
+  _remember() {
+    const q = new URLSearchParams();
+    q.set('locale', this.host.settings.locale);
+    q.set('ips', this.host.settings.optUseIps ? '1' : '0');
+    q.set('level', String(this.host.model.level));
+    if (this.host.model.forceLow) q.set('forcelow', '1');
+    history.replaceState(null, '', '?' + q);
+  }
+
+  _faults() {
+    const obj = this.$('fault-object');
+    obj.add(new Option('any object', '*'));
+    for (const k of Object.keys(OBJECT_KINDS)) obj.add(new Option(k, k));
+    const fillMembers = () => {
+      const list = this.$('fault-members');
+      list.replaceChildren(...memberNames(obj.value).map((n) => new Option(n)));
+    };
+    obj.onchange = fillMembers;
+    fillMembers();
+    const mode = this.$('fault-mode');
+    mode.onchange = () => {
+      this.$('fault-code-label').hidden = mode.value !== 'fail';
+      this.$('fault-desc-label').hidden = mode.value !== 'throw';
+    };
+    this.$('fault-add').onclick = () => {
+      const member = this.$('fault-member').value.trim();
+      if (!member) return;
+      const codeText = this.$('fault-code').value.trim();
+      this.host.faults.add({
+        object: obj.value,
+        member,
+        mode: mode.value,
+        code: /^0x/i.test(codeText) ? parseInt(codeText, 16) : Number(codeText) || 0,
+        description: this.$('fault-desc').value,
+      });
+    };
+    this.$('fault-clear').onclick = () => this.host.faults.clear();
+    this.host.faults.addEventListener('change', () => {
+      this.$('fault-list').replaceChildren(
+        ...this.host.faults.pending.map((f) => {
+          const li = this.doc.createElement('li');
+          const what = f.mode === 'throw' ? `throws "${f.description}"` : `returns false, ErrorCode ${f.code}`;
+          li.textContent = `${f.object === '*' ? '' : f.object + '.'}${f.member}: next use ${what}`;
+          return li;
+        }),
+      );
+    });
+  }
+
+  _log() {
+    const list = this.$('call-log');
+    const log = this.host.log;
+    this.$('log-clear').onclick = () => log.clear();
+    const reads = this.$('log-reads');
+    reads.onchange = () => list.classList.toggle('no-reads', !reads.checked);
+    log.addEventListener('begin', (e) => this._logItem(e.detail));
+    log.addEventListener('entry', (e) => this._logItem(e.detail));
+    log.addEventListener('clear', () => {
+      list.replaceChildren();
+      this.items.clear();
+    });
+  }
+
+  _logItem(entry) {
+    const list = this.$('call-log');
+    let li = this.items.get(entry.seq);
+    if (!li) {
+      li = this.doc.createElement('li');
+      this.items.set(entry.seq, li);
+      list.appendChild(li);
+      while (list.children.length > MAX_SHOWN) {
+        const first = list.firstElementChild;
+        this.items.delete(Number(first.dataset.seq));
+        first.remove();
+      }
+    }
+    li.dataset.seq = String(entry.seq);
+    li.className = entry.how + (entry.error ? ' error' : '') + (entry.fault ? ' fault' : '');
+    li.replaceChildren(...this._describe(entry));
+    const nearEnd = list.scrollHeight - list.scrollTop - list.clientHeight < 60;
+    if (nearEnd) list.scrollTop = list.scrollHeight;
+  }
+
+  _describe(e) {
+    const d = this.doc;
+    const span = (cls, text) => {
+      const s = d.createElement('span');
+      s.className = cls;
+      s.textContent = text;
+      return s;
+    };
+    const indent = '  '.repeat(e.depth);
+    if (e.how === 'note') return [d.createTextNode(indent + '# ' + e.result)];
+    const parts = [d.createTextNode(indent + (e.how === 'callback' ? '\u21b3 host calls page: ' : ''))];
+    parts.push(span('obj', e.object + '.'), span('member', e.member));
+    if (e.how === 'call' || e.how === 'callback') parts.push(d.createTextNode('(' + e.args.join(', ') + ')'));
+    if (e.how === 'set') parts.push(d.createTextNode(' = ' + e.args[0]));
+    if (!e.done) return parts;
+    if (e.error !== undefined) parts.push(d.createTextNode(` \u2192 threw "${e.error}"`));
+    else if (e.how !== 'set') parts.push(d.createTextNode(' \u2192 ' + e.result));
+    if (e.fault) parts.push(d.createTextNode(`  [injected: ${e.fault}]`));
+    return parts;
+  }
+
+  _desktop() {
+    let timer = 0;
+    this.host.addEventListener('notice', (e) => {
+      const n = this.$('notice');
+      n.textContent = e.detail;
+      n.hidden = false;
+      clearTimeout(timer);
+      timer = setTimeout(() => {
+        n.hidden = true;
+      }, 4000);
+    });
+  }
+
+  _state() {
+    const h = this.host;
+    this.$('closed').hidden = h.consoleOpen;
+    const bar = this.$('taskbar');
+    const tops = h.windows.windows.filter((w) => !w.owner);
+    bar.replaceChildren(
+      ...tops.map((w) => {
+        const b = this.doc.createElement('button');
+        b.type = 'button';
+        b.dataset.kind = w.kind;
+        b.textContent = w.kind === 'log' ? `${w.title} \u2013 Logs` : w.title;
+        b.setAttribute('aria-pressed', String(w.state === 'open'));
+        b.onclick = () => (w.state === 'minimised' ? w.restore() : w.minimise());
+        return b;
+      }),
+    );
+    const main = h.mainWindow;
+    const level = SECLEVEL_NAMES[h.model.level] || h.model.level;
+    this.$('console-state').textContent = !h.consoleOpen
+      ? 'Closed.'
+      : `Main window ${main ? main.state : 'closed'} (${h.settings.locale}); level ${level}` +
+        (h.model.forceLow ? ', forced Low' : '') + (h.logWindow ? '; log window open' : '');
+  }
+}
