@@ -151,10 +151,11 @@ std::optional<std::string> Response::header(std::string_view name) const {
 
 std::string_view contentTypeFor(std::string_view name) {
   static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
-      {".htm", "text/html"},     {".html", "text/html"},        {".js", "text/javascript"},
-      {".css", "text/css"},      {".gif", "image/gif"},         {".png", "image/png"},
-      {".jpg", "image/jpeg"},    {".jpeg", "image/jpeg"},       {".ico", "image/x-icon"},
-      {".svg", "image/svg+xml"}, {".json", "application/json"}, {".txt", "text/plain"},
+      {".htm", "text/html"},       {".html", "text/html"},    {".js", "text/javascript"},
+      {".mjs", "text/javascript"}, {".css", "text/css"},      {".gif", "image/gif"},
+      {".png", "image/png"},       {".jpg", "image/jpeg"},    {".jpeg", "image/jpeg"},
+      {".ico", "image/x-icon"},    {".svg", "image/svg+xml"}, {".json", "application/json"},
+      {".txt", "text/plain"},
   };
   auto ext = extensionOf(name);
   for (const auto& [e, type] : kTypes)
