@@ -3,10 +3,13 @@
 // several folders. The inventory itself is in inventory.cpp.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "skin/inventory.h"
 #include "skin/verify.h"
@@ -54,10 +57,7 @@ SKIN_RULE(inventory, "each locale folder holds exactly the files of its inventor
     if (type.id.named || type.id.id != kRtHtml) continue;
     for (const NameEntry& name : type.names) {
       std::string n = name.id.str();
-      if (!name.id.named) {
-        ctx.report(n, "a numbered resource of type 23; every file of the module is named");
-        continue;
-      }
+      if (!name.id.named) continue;  // numbered entries are tree_names' to report
       have.insert(n);
       byUpper.emplace(upperAscii(n), n);
     }
@@ -82,7 +82,7 @@ SKIN_RULE(inventory, "each locale folder holds exactly the files of its inventor
   }
 }
 
-SKIN_RULE(image_size, "every image is a GIF89a file of the size its inventory gives") {
+SKIN_RULE(image_size, "every image's logical screen has the size its inventory gives") {
   for (const auto& [name, bytes] : htmlResources(ctx.module)) {
     auto split = inv::splitName(name);
     if (!split) continue;
@@ -90,53 +90,51 @@ SKIN_RULE(image_size, "every image is a GIF89a file of the size its inventory gi
     if (!spec || !spec->isImage() || !spec->present(split->locale)) continue;
     const inv::Size want = spec->size[split->locale];
 
-    // Header (6 bytes) and logical screen descriptor (7 bytes).
-    if (bytes.size() < 13) {
-      ctx.report(name, "not a GIF file: " + std::to_string(bytes.size()) + " bytes");
-      continue;
-    }
-    std::string sig(bytes.begin(), bytes.begin() + 6);
-    if (sig != "GIF89a") {
-      ctx.report(name, sig == "GIF87a" ? "a GIF87a file; images are GIF89a"
-                                       : "not a GIF89a file (no GIF89a signature)");
-      continue;
-    }
+    // Header (6 bytes), then the logical screen descriptor: width and
+    // height, little-endian. A file that is no GIF at all is gif_signature's
+    // to report; the size of a GIF87a file is still worth checking.
+    if (bytes.size() < 13 || std::memcmp(bytes.data(), "GIF8", 4) != 0) continue;
     unsigned w = bytes[6] | (bytes[7] << 8);
     unsigned h = bytes[8] | (bytes[9] << 8);
     if (w != want.width || h != want.height)
       ctx.report(name, "logical screen " + sizeText(w, h) + ", the inventory gives " +
                            sizeText(want.width, want.height));
-    if (bytes.back() != 0x3B) ctx.report(name, "does not end with the GIF trailer (0x3B)");
+    if (bytes.back() != 0x3B) ctx.report(name, "truncated: no GIF trailer (0x3B) at the end");
   }
 }
 
 SKIN_RULE(identical_copies, "files that several folders share are the same byte for byte") {
   const auto resources = htmlResources(ctx.module);
+  auto same = [](std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+  };
   for (const inv::FileSpec& spec : inv::files()) {
     for (const auto& group : inv::identicalGroups(spec)) {
-      // The first folder of the group that holds the file is the reference;
-      // a missing copy is the inventory rule's to report.
-      const std::string* refName = nullptr;
-      std::span<const std::uint8_t> ref;
+      // The copies the folders hold; a missing one is the inventory rule's.
+      std::vector<std::pair<std::string, std::span<const std::uint8_t>>> copies;
       std::string groupText;
       for (std::size_t li : group) {
+        std::string name = std::string(inv::kLocales[li]) + "/" + std::string(spec.path);
         if (!groupText.empty()) groupText += ", ";
         groupText += inv::kLocales[li];
-      }
-      for (std::size_t li : group) {
-        std::string name = std::string(inv::kLocales[li]) + "/" + std::string(spec.path);
         auto it = resources.find(name);
-        if (it == resources.end()) continue;
-        if (!refName) {
-          refName = &it->first;
-          ref = it->second;
-          continue;
-        }
-        const auto& b = it->second;
-        if (b.size() == ref.size() && std::equal(b.begin(), b.end(), ref.begin())) continue;
-        ctx.report(name, "differs from " + *refName + " (" + std::to_string(b.size()) +
-                             " bytes against " + std::to_string(ref.size()) + "); the copies in " +
-                             groupText + " must be the same");
+        if (it != resources.end()) copies.emplace_back(name, it->second);
+      }
+      if (copies.size() < 2) continue;
+      // The reference is the content most copies share (the first folder's
+      // on a tie), so that one stray copy is the one reported.
+      std::size_t ref = 0, best = 0;
+      for (std::size_t i = 0; i < copies.size(); ++i) {
+        std::size_t n = std::count_if(copies.begin(), copies.end(), [&](const auto& c) {
+          return same(c.second, copies[i].second);
+        });
+        if (n > best) best = n, ref = i;
+      }
+      for (const auto& [name, bytes] : copies) {
+        if (same(bytes, copies[ref].second)) continue;
+        ctx.report(name, "differs from " + copies[ref].first + " (" + std::to_string(bytes.size()) +
+                             " bytes against " + std::to_string(copies[ref].second.size()) +
+                             "); the copies in " + groupText + " must be the same");
       }
     }
   }
