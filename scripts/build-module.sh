@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds BUILD/VDSkin.dll from the locale folders:
+#   stage (BUILD/stage) -> resource script (BUILD/VDSkin.rc)
+#   -> cross build (BUILD/module) -> BUILD/VDSkin.dll -> skin verify
+#
+#   scripts/build-module.sh BUILD [SRC]
+#
+# SRC holds the locale folders (default: the repository root). The skin tool
+# is BUILD/skin unless SKIN names another. Each step leaves unchanged output
+# alone (stage writes only changed files, rc rewrites the script only when its
+# text changes, the module is configured once), so a rebuild after one page
+# changes is quick. Extra -D settings for the module project (for example
+# -DVDSKIN_COMPANY_NAME=...) may be given in MODULE_CMAKE_ARGS; they apply
+# when BUILD/module is configured. VERIFY_RULES, a list of rule ids, limits
+# verification to those rules (the fixture tree, which is not the real
+# inventory, uses it).
+set -euo pipefail
+
+[ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: $0 BUILD [SRC]" >&2; exit 2; }
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+mkdir -p "$1"
+build=$(cd "$1" && pwd)
+src=${2:-$root}
+skin=${SKIN:-$build/skin}
+[ -x "$skin" ] || { echo "build-module: no skin tool at $skin (run make tool)" >&2; exit 2; }
+
+"$skin" stage "$src" "$build/stage"
+"$skin" rc "$build/stage" -o "$build/VDSkin.rc" --version-rc "$root/module/version.rc" >/dev/null
+
+if [ ! -f "$build/module/CMakeCache.txt" ]; then
+  # shellcheck disable=SC2086
+  cmake -S "$root/module" -B "$build/module" \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DVDSKIN_RC="$build/VDSkin.rc" -DVDSKIN_STAGE="$build/stage" \
+    ${MODULE_CMAKE_ARGS:-} >/dev/null
+fi
+cmake --build "$build/module" -- --no-print-directory -s
+
+# Replace BUILD/VDSkin.dll only when the new one differs, and never leave a
+# half-copied file behind.
+out="$build/VDSkin.dll"
+if ! cmp -s "$build/module/VDSkin.dll" "$out"; then
+  cp "$build/module/VDSkin.dll" "$out.tmp"
+  mv -f "$out.tmp" "$out"
+fi
+
+# Verify; the build fails on any finding. (While the verify command does not
+# exist yet the step is skipped with a note.)
+if "$skin" verify --help >/dev/null 2>&1; then
+  rules=()
+  for r in ${VERIFY_RULES:-}; do rules+=(--rule "$r"); done
+  if ! "$skin" verify "$out" "${rules[@]}"; then
+    echo "build-module: $out breaks the module's rules (see above)" >&2
+    exit 1
+  fi
+else
+  echo "build-module: skin verify not available yet, not verified" >&2
+fi
+echo "built $out ($(stat -c %s "$out") bytes)"

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The real loader: builds tests/wine/loadtest.cpp with mingw-w64 and runs it
+# under Wine against BUILD/VDSkin.dll, with the list of resources taken from
+# BUILD/stage (every staged file must be found by its lower-case name and
+# hold the staged bytes).
+#   tests/wine/run.sh BUILD
+# Wine runs headless in a fresh prefix in a temporary folder (WINEPREFIX
+# overrides it, to reuse a prefix). COMPANY and COPYRIGHT give the version
+# record's two build settings when they are not the defaults.
+set -euo pipefail
+[ $# -eq 1 ] || { echo "usage: $0 BUILD" >&2; exit 2; }
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+module=$build/VDSkin.dll
+stage=$build/stage
+[ -f "$module" ] || { echo "no module at $module" >&2; exit 2; }
+[ -d "$stage" ] || { echo "no staged tree at $stage" >&2; exit 2; }
+# Debian 12 has no wine64 on PATH: `wine` starts /usr/lib/wine/wine64.
+wine=$(command -v wine64 || command -v wine || true)
+[ -n "$wine" ] || { echo "Wine is not installed" >&2; exit 2; }
+
+tmp=$(mktemp -d)
+own_prefix=
+if [ -z "${WINEPREFIX:-}" ]; then
+  export WINEPREFIX=$tmp/prefix
+  own_prefix=1
+fi
+cleanup() {
+  # Stop the wineserver of our own prefix only.
+  if [ -n "$own_prefix" ]; then wineserver -k >/dev/null 2>&1 || true; fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+
+# The test program: rebuilt only when its source is newer.
+exe=$build/wine/loadtest.exe
+mkdir -p "$build/wine"
+if [ ! -f "$exe" ] || [ "$here/loadtest.cpp" -nt "$exe" ]; then
+  x86_64-w64-mingw32-g++ -std=c++20 -O2 -Wall -Wextra -municode -static \
+    -o "$exe" "$here/loadtest.cpp" -lversion
+fi
+
+winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+(cd "$stage" && find EN_US ES_LA JP_JP KO_KR PT_BR -type f 2>/dev/null | LC_ALL=C sort |
+  while IFS= read -r f; do printf '%s\t%s\n' "$f" "$(winpath "$stage/$f")"; done) >"$tmp/list.txt"
+
+start=$(date +%s.%N)
+wineboot -i >/dev/null 2>&1 || true
+booted=$(date +%s.%N)
+args=("$(winpath "$module")" "$(winpath "$tmp/list.txt")")
+if [ -n "${COMPANY:-}${COPYRIGHT:-}" ]; then
+  args+=("${COMPANY:-Kestrix Software}" "${COPYRIGHT:-Copyright (C) Kestrix Software}")
+fi
+status=0
+"$wine" "$exe" "${args[@]}" 2>&1 | tr -d '\r' || status=$?
+end=$(date +%s.%N)
+awk -v a="$start" -v b="$booted" -v c="$end" \
+  'BEGIN { printf "(wine: prefix ready in %.1f s, test ran in %.1f s)\n", b - a, c - b }'
+exit $status
