@@ -10,7 +10,7 @@ MODULE   := $(BUILD)/VDSkin.dll
 LOCALES  := EN_US ES_LA JP_JP KO_KR PT_BR
 SOURCES  := $(shell find $(LOCALES) -type f 2>/dev/null)
 
-.PHONY: all deps check check-deps tool module test-cpp test-pe test-wine test-browser bench clean
+.PHONY: all deps check check-deps tool module test-cpp test-pe test-wine test-fixture test-browser bench clean
 
 all: $(MODULE)
 
@@ -34,7 +34,7 @@ module: $(MODULE)
 $(MODULE): tool $(SOURCES) module/CMakeLists.txt $(wildcard module/*)
 	scripts/build-module.sh $(BUILD)
 
-check: check-deps all test-cpp test-pe test-wine test-browser
+check: check-deps all test-cpp test-pe test-wine test-fixture test-browser
 
 test-cpp: tool
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS)
@@ -44,6 +44,10 @@ test-pe: $(MODULE)
 
 test-wine: $(MODULE)
 	@if [ -x tests/wine/run.sh ]; then tests/wine/run.sh $(BUILD); else echo "(no Wine tests yet)"; fi
+
+# The whole module pipeline over a generated tree of about 300 files.
+test-fixture: tool
+	tests/fixtures/run.sh $(BUILD)
 
 test-browser: $(MODULE)
 	@if [ -x tests/browser/run.sh ]; then tests/browser/run.sh $(BUILD); else echo "(no browser tests yet)"; fi
