@@ -37,8 +37,8 @@ SKIN_COMMAND(cat, "MODULE NAME [--from REFERRER]", "write one resource's bytes t
   if (haveFrom) {
     auto resolved = skin::resolveReference(from, name);
     if (!resolved)
-      throw skin::InputError("reference '" + name + "' from '" + from +
-                             "' is absolute or climbs above the module's root");
+      throw skin::InputError("no resource for reference '" + name + "' from '" + from +
+                             "': it is absolute or climbs above the module's root");
     name = *resolved;
   }
   auto r = m.find(name);

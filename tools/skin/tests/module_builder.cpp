@@ -109,7 +109,6 @@ std::pair<std::uint16_t, std::uint16_t> counts(const std::vector<T>& v) {
 Bytes buildResources(const ModuleSpec& spec, const Bytes* version, std::uint32_t rva,
                      std::vector<std::uint32_t>* dirOffsets, std::uint32_t* firstDataEntry) {
   std::vector<const ResourceSpec*> all;
-  for (const auto& r : spec.resources) all.push_back(&r);
   ResourceSpec versionSpec;
   if (version) {
     versionSpec.type = id(kRtVersion);
@@ -117,6 +116,7 @@ Bytes buildResources(const ModuleSpec& spec, const Bytes* version, std::uint32_t
     versionSpec.data = *version;
     all.push_back(&versionSpec);
   }
+  for (const auto& r : spec.resources) all.push_back(&r);
 
   std::vector<TypeNode> types;
   for (const ResourceSpec* r : all) {

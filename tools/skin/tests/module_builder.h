@@ -28,9 +28,10 @@
 //   - sortTree = true (default) writes every directory as the loader needs
 //     it: named entries first in ascending UTF-16 code-unit order, then ids
 //     ascending. With false, types, names and languages are written in the
-//     order they were first added (named and id entries still counted in
-//     the header as the loader reads them), so a test can mis-sort a
-//     directory or put ids before names.
+//     order they were first added (the version record counts as added
+//     first; named and id entries are still counted in the header as the
+//     loader reads them), so a test can mis-sort a directory or put ids
+//     before names.
 //
 // Knobs on the image: machine, pe32 (write a PE32 optional header instead
 // of PE32+), characteristics, subsystem, dllCharacteristics, relocations

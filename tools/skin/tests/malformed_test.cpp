@@ -1,0 +1,201 @@
+// Malformed modules: every one gives a FormatError that says what and where,
+// and none makes the reader or a rule crash (run this binary under ASan and
+// UBSan to see the second half).
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "module_builder.h"
+#include "skin/verify.h"
+#include "skin/version.h"
+
+namespace {
+
+using skin::test::ModuleLayout;
+using skin::test::ModuleSpec;
+
+ModuleSpec smallSpec() {
+  ModuleSpec s;
+  s.html("EN_US/MAIN.HTM", "<html>\r\n</html>\r\n")
+      .html("EN_US/JS/COMMON.JS", "var g_x;\r\n")
+      .html("EN_US/IMG/TAB01.GIF", skin::test::tinyGif());
+  return s;
+}
+
+void put32(skin::Bytes& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+std::uint32_t get32(const skin::Bytes& b, std::size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t(b[at + 3]) << 24);
+}
+
+std::string formatError(skin::Bytes b) {
+  try {
+    skin::Module m(std::move(b));
+  } catch (const skin::FormatError& e) {
+    return e.what();
+  }
+  return "<no error>";
+}
+
+// Reading a module and running every rule on it, the way `skin verify` does;
+// only FormatError may escape.
+void readAndVerify(skin::Bytes b) {
+  try {
+    skin::Module m(std::move(b));
+    (void)skin::verify(m);
+    if (auto v = m.findId(1, skin::kRtVersion)) (void)skin::parseVersion(v->bytes());
+  } catch (const skin::FormatError&) {
+  }
+}
+
+TEST(Malformed, TruncatedAtEveryOffset) {
+  const skin::Bytes good = skin::test::buildModule(smallSpec());
+  for (std::size_t n = 0; n < good.size(); ++n) {
+    skin::Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
+    EXPECT_THROW(skin::Module m(std::move(cut)), skin::FormatError) << "cut at " << n;
+  }
+}
+
+TEST(Malformed, GarbageIsNotAPeFile) {
+  std::mt19937 rng(7);
+  struct Case {
+    const char* what;
+    skin::Bytes bytes;
+    const char* says;
+  } cases[] = {
+      {"empty", {}, "not a PE file"},
+      {"text", skin::test::bytesOf("hello, this is not a library at all, honest. padding....."),
+       "not a PE file"},
+      {"MZ only", skin::test::bytesOf("MZ"), "too short"},
+  };
+  for (const auto& c : cases) {
+    const std::string e = formatError(c.bytes);
+    EXPECT_NE(e.find(c.says), std::string::npos) << c.what << ": " << e;
+  }
+  for (int i = 0; i < 200; ++i) {
+    skin::Bytes b(64 + rng() % 4096);
+    for (auto& x : b) x = static_cast<std::uint8_t>(rng());
+    b[0] = 'M';
+    b[1] = 'Z';
+    if (i % 2) put32(b, 0x3C, 0x40);
+    if (i % 4 == 1 && b.size() > 0x44) {
+      b[0x40] = 'P';
+      b[0x41] = 'E';
+      b[0x42] = 0;
+      b[0x43] = 0;
+    }
+    EXPECT_THROW(skin::Module m(b), skin::FormatError);
+  }
+}
+
+TEST(Malformed, HeaderFieldsPointingOutsideTheFile) {
+  ModuleLayout L;
+  const skin::Bytes good = skin::test::buildModule(smallSpec(), &L);
+  auto with = [&](std::size_t at, std::uint32_t v) {
+    skin::Bytes b = good;
+    put32(b, at, v);
+    return b;
+  };
+  const std::size_t coff = L.peHeaderOffset + 4, opt = L.optionalHeaderOffset;
+  const std::size_t dirs = opt + 112;
+  const std::size_t rsrcHeader = L.sectionTableOffset + 40 * 2;  // .text, .rdata, .rsrc
+  struct Case {
+    const char* what;
+    skin::Bytes bytes;
+    const char* says;
+  } cases[] = {
+      {"PE offset", with(0x3C, 0x7FFFFFF0), "outside"},
+      {"PE signature", with(L.peHeaderOffset, 0x00004551), "signature"},
+      {"section count", with(coff, 0xFFFF8664), "section table"},
+      {"optional header size", with(coff + 16, 0xFFFF), "optional header"},
+      {"optional magic", with(opt, 0x0107), "magic"},
+      {"directory count", with(opt + 108, 1000), "data directories"},
+      {"resource RVA", with(dirs + 16, 0x7FFF0000), "resource directory"},
+      {"resource size", with(dirs + 20, 0x100000), "resource directory"},
+      {"import RVA", with(dirs + 8, 0x00FF0000), "import descriptor"},
+      {"export RVA", with(dirs, 0x00FF0000), "export directory"},
+      {"section raw size", with(rsrcHeader + 16, 0x100000), "outside"},
+      {"section raw offset", with(rsrcHeader + 20, 0xFFFFFE00), "outside"},
+  };
+  for (const auto& c : cases) {
+    const std::string e = formatError(c.bytes);
+    EXPECT_NE(e.find(c.says), std::string::npos) << c.what << ": " << e;
+  }
+}
+
+TEST(Malformed, ResourceTreeLoopsDepthAndBadOffsets) {
+  ModuleLayout L;
+  const skin::Bytes good = skin::test::buildModule(smallSpec(), &L);
+  // Directories: root, the name directories of 16 and 23, then the
+  // language directories (16/1, then the three names of 23).
+  ASSERT_EQ(L.directoryOffsets.size(), 1u + 2 + 4);
+  const std::uint32_t root = L.directoryOffsets[0];
+  const std::uint32_t names23 = L.directoryOffsets[2];
+  const std::uint32_t lang23a = L.directoryOffsets[4];
+  const std::uint32_t lang23b = L.directoryOffsets[5];
+  auto rel = [&](std::uint32_t fileOffset) { return fileOffset - L.rsrcOffset; };
+  auto with = [&](std::size_t at, std::uint32_t v) {
+    skin::Bytes b = good;
+    put32(b, at, v);
+    return b;
+  };
+  const std::uint32_t firstEntry = L.firstDataEntryOffset;
+  struct Case {
+    const char* what;
+    skin::Bytes bytes;
+    const char* says;
+  } cases[] = {
+      {"name points back at the root", with(names23 + 16 + 4, 0x80000000u | rel(root)), "loops"},
+      {"type points at the root", with(root + 16 + 4, 0x80000000u), "loops"},
+      {"language points at its own directory", with(lang23a + 16 + 4, 0x80000000u | rel(lang23a)),
+       "loops"},
+      {"language points at another directory", with(lang23a + 16 + 4, 0x80000000u | rel(lang23b)),
+       "deeper than three levels"},
+      {"two names share a directory", with(names23 + 16 + 8 + 4, 0x80000000u | rel(lang23a)),
+       "second time"},
+      {"name points at a data entry", with(names23 + 16 + 4, rel(firstEntry)), "too shallow"},
+      {"subdirectory outside", with(root + 16 + 4, 0x80FFFFF0u), "outside"},
+      {"data entry outside", with(lang23a + 16 + 4, 0x00FFFFF0u), "outside"},
+      {"name string outside", with(names23 + 16, 0x80FFFFF0u), "outside"},
+      {"entry count", with(names23 + 12, 0xFFFFFFFFu), "outside"},
+      {"data RVA outside", with(firstEntry, 0x7FFF0000u), "does not lie within"},
+      {"data size too large", with(firstEntry + 4, 0x10000000u), "does not lie within"},
+      {"data size wraps", with(firstEntry + 4, 0xFFFFFFFFu), "does not lie within"},
+      {"id beyond 16 bits", with(root + 16, 0x00010017u), "16 bits"},
+  };
+  for (const auto& c : cases) {
+    const std::string e = formatError(c.bytes);
+    EXPECT_NE(e.find(c.says), std::string::npos) << c.what << ": " << e;
+  }
+  (void)get32;
+}
+
+TEST(Malformed, RandomDamageNeverCrashesReaderOrRules) {
+  const skin::Bytes good = skin::test::buildModule(smallSpec());
+  std::mt19937 rng(2026);
+  for (int i = 0; i < 2000; ++i) {
+    skin::Bytes b = good;
+    const int flips = 1 + static_cast<int>(rng() % 8);
+    for (int k = 0; k < flips; ++k) {
+      const std::size_t at = rng() % b.size();
+      b[at] = (rng() % 3 == 0) ? 0xFF : static_cast<std::uint8_t>(rng());
+    }
+    readAndVerify(std::move(b));
+  }
+}
+
+TEST(Malformed, RandomDamageToTheVersionRecordNeverCrashes) {
+  const skin::Bytes good = skin::test::versionRecord();
+  std::mt19937 rng(11);
+  for (int i = 0; i < 1000; ++i) {
+    skin::Bytes b = good;
+    const int flips = 1 + static_cast<int>(rng() % 4);
+    for (int k = 0; k < flips; ++k) b[rng() % b.size()] = static_cast<std::uint8_t>(rng());
+    ModuleSpec s;
+    s.version = b;
+    readAndVerify(skin::test::buildModule(s));
+  }
+}
+
+}  // namespace
