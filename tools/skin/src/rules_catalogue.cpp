@@ -658,19 +658,20 @@ std::vector<std::string> checkCatalogue(const CatalogueParse& parsed) {
 
   // An unknown name that stands where exactly one missing name belongs
   // (between the known names around it) is reported as that rename.
+  // The slots of the nearest known names before and after each definition.
+  const auto none = static_cast<std::ptrdiff_t>(-1);
+  const auto end = static_cast<std::ptrdiff_t>(std::size(kLayout));
+  std::vector<std::ptrdiff_t> knownBefore(defined.size(), none), knownAfter(defined.size(), end);
+  for (std::size_t e = 1; e < defined.size(); ++e)
+    knownBefore[e] = defined[e - 1].first != kUnknown
+                         ? static_cast<std::ptrdiff_t>(defined[e - 1].first)
+                         : knownBefore[e - 1];
+  for (std::size_t e = defined.size(); e-- > 1;)
+    knownAfter[e - 1] = defined[e].first != kUnknown ? static_cast<std::ptrdiff_t>(defined[e].first)
+                                                     : knownAfter[e];
   for (std::size_t e = 0; e < defined.size(); ++e) {
     if (defined[e].first != kUnknown) continue;
-    std::ptrdiff_t lo = -1, hi = static_cast<std::ptrdiff_t>(std::size(kLayout));
-    for (std::size_t b = e; b-- > 0;)
-      if (defined[b].first != kUnknown) {
-        lo = static_cast<std::ptrdiff_t>(defined[b].first);
-        break;
-      }
-    for (std::size_t a = e + 1; a < defined.size(); ++a)
-      if (defined[a].first != kUnknown) {
-        hi = static_cast<std::ptrdiff_t>(defined[a].first);
-        break;
-      }
+    const std::ptrdiff_t lo = knownBefore[e], hi = knownAfter[e];
     std::vector<std::size_t> candidates;
     for (std::ptrdiff_t m = lo + 1; m < hi; ++m)
       if (missing[static_cast<std::size_t>(m)]) candidates.push_back(static_cast<std::size_t>(m));
