@@ -4,11 +4,13 @@
 // times GET requests for each NAME (default EN_US/MAIN.HTM and
 // EN_US/IMG/TAB01.GIF) over loopback, one after another: first on one
 // keep-alive connection, as a browser fetches a page's assets, then with a
-// fresh connection per request. Prints median, p99 and max; asserts nothing.
+// fresh connection per request, then on six keep-alive connections at once.
+// Prints median, p99 and max; asserts nothing.
 
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -86,7 +88,7 @@ int main(int argc, char** argv) {
     int port = server.bind(0);
     std::thread runner([&] { server.run(); });
 
-    std::printf("skin serve, %d sequential GETs per row on 127.0.0.1 (microseconds)\n", requests);
+    std::printf("skin serve, %d GETs per row on 127.0.0.1, latency in microseconds\n", requests);
     std::printf("  %-28s %-11s %8s %8s %8s %8s\n", "resource", "connection", "bytes", "median",
                 "p99", "max");
     bool ok = true;
@@ -104,6 +106,31 @@ int main(int argc, char** argv) {
         std::printf("  %-28s %-11s %8zu %8.1f %8.1f %8.1f\n", name.c_str(),
                     keepAlive ? "keep-alive" : "new", bytes, f.median, f.p99, f.max);
       }
+      // As a browser loads a page: six keep-alive connections at once.
+      constexpr int kConnections = 6;
+      std::vector<std::vector<double>> per(kConnections);
+      std::vector<std::thread> clients;
+      std::atomic<bool> allOk{true};
+      std::size_t bytes = 0;
+      for (int c = 0; c < kConnections; ++c)
+        clients.emplace_back([&, c] {
+          std::size_t b = 0;
+          std::vector<double> warm;
+          if (!timeRequests(port, "/23/" + name, 50, true, warm, b) ||
+              !timeRequests(port, "/23/" + name, requests / kConnections, true, per[c], b))
+            allOk = false;
+        });
+      for (auto& t : clients) t.join();
+      std::vector<double> us;
+      for (const auto& v : per) us.insert(us.end(), v.begin(), v.end());
+      if (!allOk || us.empty()) {
+        ok = false;
+        continue;
+      }
+      if (auto r = module.find(name)) bytes = r->bytes().size();
+      auto f = figures(us);
+      std::printf("  %-28s %-11s %8zu %8.1f %8.1f %8.1f\n", name.c_str(), "6 parallel", bytes,
+                  f.median, f.p99, f.max);
     }
     server.stop();
     runner.join();

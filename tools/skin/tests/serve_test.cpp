@@ -12,7 +12,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <thread>
 
 #include "module_builder.h"
@@ -447,19 +446,17 @@ TEST(ServeCommand, PrintsTheAddressAndStopsOnSigterm) {
   FILE* f = ::fdopen(out[0], "r");
   char line[512] = {};
   bool got = std::fgets(line, sizeof line, f) != nullptr;
-  std::smatch m;
   std::string text = line;
-  bool matched =
-      got && std::regex_search(
-                 text, m, std::regex(R"(^serving .* at http://127\.0\.0\.1:(\d+)/ - open (\S+))"));
+  int port = 0;
+  char open[256] = {};
+  bool matched = got && std::sscanf(line, "serving %*s at http://127.0.0.1:%d/ - open %255s", &port,
+                                    open) == 2;
   if (matched) {
-    EXPECT_EQ(m[2].str(), "http://127.0.0.1:" + m[1].str() + "/23/EN_US/MAIN.HTM");
-    httplib::Client c("127.0.0.1", std::stoi(m[1].str()));
+    EXPECT_EQ(std::string(open), "http://127.0.0.1:" + std::to_string(port) + "/23/EN_US/MAIN.HTM");
+    httplib::Client c("127.0.0.1", port);
     c.set_read_timeout(5, 0);
     auto r = c.Get("/23/EN_US/js/common.js");
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->status, 200);
-    EXPECT_EQ(r->body, kCommonJs);
+    EXPECT_TRUE(r && r->status == 200 && r->body == kCommonJs);
   }
   ::kill(pid, SIGTERM);
   int status = 0;
