@@ -230,9 +230,7 @@ std::optional<fs::path> findHostDir() {
     std::error_code ec;
     while (!dir.empty()) {
       auto host = dir / "host";
-      if (fs::is_regular_file(host / "index.html", ec) ||
-          fs::is_regular_file(host / "bridge.js", ec))
-        return host;
+      if (fs::is_regular_file(host / "index.html", ec)) return host;
       if (dir == dir.parent_path()) break;
       dir = dir.parent_path();
     }

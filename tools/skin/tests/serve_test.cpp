@@ -239,7 +239,7 @@ TEST(ServeInject, CharsetDeclarationStaysWithinTheFirst1024Bytes) {
 // ---------------------------------------------------------------------------
 // Preview: the simulator's files, confined to the host folder.
 
-struct PreviewTest : ::testing::Test {
+struct ServePreview : ::testing::Test {
   TempDir tmp;
   fs::path host;
   void SetUp() override {
@@ -257,7 +257,7 @@ struct PreviewTest : ::testing::Test {
   Handler handler() const { return Handler(fixture(), Options{true, host}); }
 };
 
-TEST_F(PreviewTest, ServesTheShellAndTheSimulator) {
+TEST_F(ServePreview, ServesTheShellAndTheSimulator) {
   struct Case {
     const char* target;
     const char* file;  // below the host folder
@@ -283,7 +283,7 @@ TEST_F(PreviewTest, ServesTheShellAndTheSimulator) {
   }
 }
 
-TEST_F(PreviewTest, NothingOutsideTheHostFolder) {
+TEST_F(ServePreview, NothingOutsideTheHostFolder) {
   const char* targets[] = {
       "/_host/../README.md",
       "/_host/../secret.txt",
@@ -311,7 +311,7 @@ TEST_F(PreviewTest, NothingOutsideTheHostFolder) {
   }
 }
 
-TEST_F(PreviewTest, InjectsIntoPagesOnly) {
+TEST_F(ServePreview, InjectsIntoPagesOnly) {
   auto h = handler();
   struct Case {
     const char* target;
