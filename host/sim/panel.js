@@ -201,7 +201,11 @@ export class Panel {
         b.dataset.kind = w.kind;
         b.textContent = w.kind === 'log' ? `${w.title} \u2013 Logs` : w.title;
         b.setAttribute('aria-pressed', String(w.state === 'open'));
-        b.onclick = () => (w.state === 'minimised' ? w.restore() : w.minimise());
+        b.onclick = () => {
+          if (w.state === 'minimised') w.restore();
+          else if (h.windows.top() === w || h.windows.top() === w.dialogs[w.dialogs.length - 1]) w.minimise();
+          else h.windows.raise(w);
+        };
         return b;
       }),
     );

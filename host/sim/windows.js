@@ -163,6 +163,24 @@ export class WindowManager extends EventTarget {
     this.layer = layer;
     this.windows = [];
     this.z = 10;
+    // A click into a window's page gives the shell's focus to its frame: bring it forward.
+    doc.defaultView.addEventListener('blur', () => {
+      setTimeout(() => {
+        const active = doc.activeElement;
+        const w = active && this.windows.find((x) => x.iframe === active);
+        if (w && w !== this.top()) this.raise(w);
+      }, 0);
+    });
+  }
+
+  // The window in front: the one that a taskbar click minimises rather than raises.
+  top() {
+    let best = null;
+    for (const w of this.windows) {
+      if (w.state !== 'open') continue;
+      if (!best || Number(w.el.style.zIndex) > Number(best.el.style.zIndex)) best = w;
+    }
+    return best;
   }
 
   open(options) {
@@ -184,6 +202,7 @@ export class WindowManager extends EventTarget {
     // A window with an open dialog stays below it.
     w.el.style.zIndex = String(++this.z);
     for (const d of w.dialogs) this.raise(d);
+    this.changed();
   }
 
   // The window whose frame shows `win`, or null.
