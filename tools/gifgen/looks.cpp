@@ -526,10 +526,15 @@ Canvas progressCell(const Job& j) {
 
 Canvas wordMark(const Job& j) {
   Canvas c(j.width, j.height, kWhite, false);
-  int x = 1;
-  int adv = c.text(kWordMark, U"Kestrix", x, 15, kBlueDark);
-  // A red accent after the name.
-  c.fillRect(x + adv + 2, 10, 5, 5, kRed);
+  // A small shield, then the name in bold with a red accent after it.
+  auto shieldShape = polygon({{1, 2.5}, {7.5, 0.5}, {14, 2.5}, {14, 9}, {7.5, 18.5}, {1, 9}});
+  c.paint(shieldShape, kBlueDark);
+  c.paint(polygon({{2.6, 3.6}, {7.5, 2.1}, {12.4, 3.6}, {12.4, 8.6}, {7.5, 16}, {2.6, 8.6}}),
+          [&](double, double y) { return mix(kBlueLight, kBlue, y / j.height); });
+  c.paint(unite(segment(4.8, 8.6, 7, 11.2, 1.1), segment(7, 11.2, 10.6, 5.8, 1.1)), kWhite);
+  int x = 19;
+  for (char32_t ch : std::u32string(U"Kestrix")) x += c.text(kWordMark, {ch}, x, 15, kBlueDark) + 1;
+  c.fillRect(x + 1, 11, 4, 4, kRed);
   return c;
 }
 

@@ -6,14 +6,21 @@
 find_package(GIF)
 find_package(Freetype)
 if(GIF_FOUND AND FREETYPE_FOUND)
-  add_executable(gifgen
-    ${CMAKE_CURRENT_LIST_DIR}/main.cpp
+  add_library(gifgen_draw STATIC
     ${CMAKE_CURRENT_LIST_DIR}/canvas.cpp
     ${CMAKE_CURRENT_LIST_DIR}/looks.cpp
     # The one table of image names and sizes.
     ${CMAKE_SOURCE_DIR}/tools/skin/src/inventory.cpp)
-  target_include_directories(gifgen PRIVATE ${CMAKE_SOURCE_DIR}/tools/skin/include)
-  target_link_libraries(gifgen PRIVATE GIF::GIF Freetype::Freetype)
+  target_include_directories(gifgen_draw PUBLIC
+    ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/tools/skin/include)
+  target_link_libraries(gifgen_draw PUBLIC GIF::GIF Freetype::Freetype)
+
+  add_executable(gifgen ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+  target_link_libraries(gifgen PRIVATE gifgen_draw)
+
+  add_executable(gifgen_tests ${CMAKE_CURRENT_LIST_DIR}/canvas_test.cpp)
+  target_link_libraries(gifgen_tests PRIVATE gifgen_draw GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(gifgen_tests DISCOVERY_TIMEOUT 60)
 
   add_custom_target(images
     COMMAND gifgen ${CMAKE_SOURCE_DIR}
