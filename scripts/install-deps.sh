@@ -16,6 +16,7 @@ check_pkgs=(
   wine64
   chromium
   nodejs npm
+  fonts-liberation fonts-dejavu-core fonts-ipafont-gothic fonts-nanum  # gifgen's captions (reproduction test)
 )
 
 case "${1:-}" in
