@@ -111,7 +111,7 @@ h2 { font-size: 14px; margin: 10px 0 4px; }
 .zoom4 { zoom: 4; }
 .frame { display: inline-block; vertical-align: top; margin: 6px 10px 10px 0; }
 .title { float: left; padding-left: 11px; font: bold 12px Tahoma, sans-serif; }
-.strip { background: #f5f5f5 url(${src('TAB_BG.GIF')}) repeat-x bottom; padding-top: 6px; width: 760px; }
+.strip { background: #f5f5f5 url(${src('TAB_BG.GIF')}) repeat-x bottom; padding-top: 6px; white-space: nowrap; display: inline-block; min-width: 760px; }
 .strip img { vertical-align: bottom; }
 .bar { background: #e8e8e8; padding: 6px; margin: 4px 0; }
 .bar img, .bar span { vertical-align: top; }
