@@ -1,0 +1,241 @@
+#include "skin/stage.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "skin/io.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kGif = std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00", 13);
+
+// A scratch folder per test, removed afterwards.
+class Stage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("skin_stage_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path src() const { return dir_ / "src"; }
+  fs::path out() const { return dir_ / "out"; }
+
+  void put(const std::string& rel, const std::string& bytes) {
+    fs::path p = src() / rel;
+    fs::create_directories(p.parent_path());
+    skin::writeFileAtomic(p, bytes.data(), bytes.size());
+  }
+  // A small good tree: a page per locale with its own script, a sheet and an image.
+  void goodTree() {
+    put("EN_US/MAIN.HTM", "<title>Kestrix</title>\nAllow\n");
+    put("EN_US/JS/COMMON.JS", "var a = 1;\nvar b = 2;\n");
+    put("EN_US/STYLE/STYLE.CSS", "a { font-family: \"\xea\xb5\xb4\xeb\xa6\xbc\"; }\n");
+    put("EN_US/IMG/BLANK.GIF", kGif);
+    put("ES_LA/MAIN.HTM", "N\xc3\xbamero\n");
+    put("JP_JP/JS/STRING_JIS.JS", "\xe8\xa6\x8f\xe5\x89\x87\n");
+    put("JP_JP/STYLE/STYLE.CSS", "body {}\n");
+    put("KO_KR/MAIN.HTM", "\xeb\xb0\xa9\n");
+    put("PT_BR/MAIN.HTM", "a\xc3\xa7\xc3\xa3o");  // no final line end
+  }
+  std::string staged(const std::string& name) const {
+    skin::Bytes b = skin::readFile(out() / name);
+    return std::string(b.begin(), b.end());
+  }
+  // Every file under out, with its bytes.
+  std::map<std::string, std::string> snapshot() const {
+    std::map<std::string, std::string> m;
+    if (!fs::exists(out())) return m;
+    for (const auto& e : fs::recursive_directory_iterator(out()))
+      if (e.is_regular_file()) {
+        skin::Bytes b = skin::readFile(e.path());
+        m[e.path().lexically_relative(out()).generic_string()] = std::string(b.begin(), b.end());
+      }
+    return m;
+  }
+  void age(const std::string& name) {
+    fs::last_write_time(out() / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  }
+  bool aged(const std::string& name) const {
+    return fs::last_write_time(out() / name) <
+           fs::file_time_type::clock::now() - std::chrono::minutes(30);
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Stage, WritesEachFileInItsSetWithCrLf) {
+  goodTree();
+  put("README.md", "not a locale folder\n");  // a repository root is a valid SRC
+  put("tools/x.cpp", "int main() {}\n");
+  skin::StageReport r = skin::stage(src(), out());
+  EXPECT_EQ(r.files, 9u);
+  EXPECT_EQ(r.written, 9u);
+  EXPECT_EQ(staged("EN_US/MAIN.HTM"), "<title>Kestrix</title>\r\nAllow\r\n");
+  EXPECT_EQ(staged("EN_US/STYLE/STYLE.CSS"), "a { font-family: \"\xb1\xbc\xb8\xb2\"; }\r\n");
+  EXPECT_EQ(staged("EN_US/IMG/BLANK.GIF"), kGif);
+  EXPECT_EQ(staged("ES_LA/MAIN.HTM"), "N\xfamero\r\n");
+  EXPECT_EQ(staged("JP_JP/JS/STRING_JIS.JS"), "\x8b\x4b\x91\xa5\r\n");
+  EXPECT_EQ(staged("JP_JP/STYLE/STYLE.CSS"),
+            "\xef\xbb\xbf"
+            "body {}\r\n");
+  EXPECT_EQ(staged("KO_KR/MAIN.HTM"), "\xb9\xe6\r\n");
+  EXPECT_EQ(staged("PT_BR/MAIN.HTM"), "a\xe7\xe3o");
+  EXPECT_FALSE(fs::exists(out() / "README.md"));
+  EXPECT_FALSE(fs::exists(out() / "tools"));
+}
+
+TEST_F(Stage, RewritesOnlyWhatChangedAndRemovesWhatIsGone) {
+  goodTree();
+  skin::stage(src(), out());
+  for (const char* n : {"EN_US/MAIN.HTM", "EN_US/JS/COMMON.JS", "KO_KR/MAIN.HTM"}) age(n);
+  fs::create_directories(out() / "module");  // not a locale folder: left alone
+  skin::writeFileAtomic(out() / "module" / "keep.txt", "x", 1);
+
+  skin::StageReport same = skin::stage(src(), out());
+  EXPECT_EQ(same.written, 0u);
+  EXPECT_EQ(same.removed, 0u);
+  EXPECT_TRUE(aged("EN_US/MAIN.HTM"));
+
+  put("EN_US/JS/COMMON.JS", "var a = 3;\n");
+  fs::remove(src() / "KO_KR" / "MAIN.HTM");
+  put("KO_KR/JS/NEW.JS", "//\n");
+  skin::StageReport r = skin::stage(src(), out());
+  EXPECT_EQ(r.written, 2u);  // COMMON.JS and NEW.JS
+  EXPECT_EQ(r.removed, 1u);
+  EXPECT_TRUE(aged("EN_US/MAIN.HTM"));
+  EXPECT_FALSE(aged("EN_US/JS/COMMON.JS"));
+  EXPECT_EQ(staged("EN_US/JS/COMMON.JS"), "var a = 3;\r\n");
+  EXPECT_FALSE(fs::exists(out() / "KO_KR" / "MAIN.HTM"));
+  EXPECT_TRUE(fs::exists(out() / "module" / "keep.txt"));
+
+  // A stray file in a staged locale folder, and a whole stale locale, go too.
+  skin::writeFileAtomic(out() / "EN_US" / "JS" / "OLD.JS", "x", 1);
+  fs::remove_all(src() / "PT_BR");
+  r = skin::stage(src(), out());
+  EXPECT_EQ(r.written, 0u);
+  EXPECT_EQ(r.removed, 2u);
+  EXPECT_FALSE(fs::exists(out() / "EN_US" / "JS" / "OLD.JS"));
+  EXPECT_FALSE(fs::exists(out() / "PT_BR"));
+}
+
+// Each defect alone in an otherwise good tree: one clear message, and the
+// staged tree left exactly as the last good run wrote it.
+TEST_F(Stage, RefusesBadSourcesAndWritesNothing) {
+  const struct {
+    const char* what;
+    const char* path;  // file to add ("" for none)
+    std::string bytes;
+    const char* says;
+  } cases[] = {
+      {"unrepresentable character", "EN_US/APPVIEW.HTM", "ok\nab\xc3\xa9\n",
+       "EN_US/APPVIEW.HTM:2:3: U+00E9"},
+      {"euro sign in ES_LA", "ES_LA/JS/A.JS", "x=\"\xe2\x82\xac\"\n", "ES_LA/JS/A.JS:1:4:"},
+      {"CP949-only hangul", "KO_KR/JS/A.JS", "//\n\xeb\x98\xa0\n", "KO_KR/JS/A.JS:2:1: U+B620"},
+      {"carriage return", "EN_US/A.HTM", "abc\r\n", "EN_US/A.HTM:1:4: carriage return"},
+      {"names differing only by case", "EN_US/Main.HTM", "x\n", "differs only by case"},
+      {"lower-case file name", "EN_US/JS/common2.js", "x\n", "not upper case"},
+      {"lower-case subfolder", "ES_LA/img/A.GIF", kGif, "folder name is not upper case"},
+      {"folder outside JS, STYLE, IMG", "EN_US/DOC/A.HTM", "x\n", "not one of the subfolders"},
+      {"folder one level too deep", "EN_US/JS/LIB/A.JS", "x\n", "one level deep"},
+      {"script at the top", "EN_US/A.JS", "x\n", "must be NAME.HTM"},
+      {"style sheet among scripts", "EN_US/JS/A.CSS", "x\n", "must be NAME.JS"},
+      {"two extensions", "EN_US/IMG/A.GIF.GIF", kGif, "must be NAME.GIF"},
+      {"no extension", "EN_US/STYLE/STYLE", "x\n", "must be NAME.CSS"},
+      {"space in a name", "EN_US/MY PAGE.HTM", "x\n", "a space"},
+      {"image that is not GIF89a", "EN_US/IMG/B.GIF", "GIF87a......", "not a GIF89a image"},
+      {"lower-case locale folder", "ko_kr/MAIN.HTM", "x\n", "locale folder name is not upper"},
+      {"empty locale folder", "JP_JP/IMG/", "", "JP_JP: empty locale folder"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(src());
+    fs::remove_all(out());
+    goodTree();
+    if (std::string(c.what) == "empty locale folder") fs::remove_all(src() / "JP_JP");
+    skin::stage(src(), out());
+    const auto before = snapshot();
+    std::string p = c.path;
+    if (p.back() == '/')
+      fs::create_directories(src() / p);
+    else
+      put(p, c.bytes);
+    try {
+      skin::stage(src(), out());
+      ADD_FAILURE() << c.what << ": staged";
+    } catch (const skin::InputError& e) {
+      std::string msg = e.what();
+      EXPECT_NE(msg.find(c.says), std::string::npos) << c.what << ": " << msg;
+      EXPECT_NE(msg.find("1 problem"), std::string::npos) << c.what << ": " << msg;
+    }
+    EXPECT_EQ(snapshot(), before) << c.what;
+  }
+}
+
+TEST_F(Stage, ListsEveryProblemAtOnceAndCreatesNoOutput) {
+  goodTree();
+  put("EN_US/a.htm", "x\n");
+  put("KO_KR/B.HTM", "\xeb\x98\xa0\n");
+  put("PT_BR/IMG/C.JS", "x\n");
+  try {
+    skin::stage(src(), out());
+    FAIL() << "staged";
+  } catch (const skin::InputError& e) {
+    std::string msg = e.what();
+    EXPECT_NE(msg.find("3 problems"), std::string::npos) << msg;
+    EXPECT_NE(msg.find("a.htm"), std::string::npos) << msg;
+    EXPECT_NE(msg.find("B.HTM:1:1"), std::string::npos) << msg;
+    EXPECT_NE(msg.find("C.JS"), std::string::npos) << msg;
+  }
+  EXPECT_FALSE(fs::exists(out()));
+}
+
+TEST_F(Stage, RefusesAMissingSourceAndAnOutputInsideIt) {
+  EXPECT_THROW(skin::stage(dir_ / "nowhere", out()), skin::InputError);
+  fs::create_directories(src() / "docs");
+  EXPECT_THROW(skin::stage(src(), out()), skin::InputError);  // no locale folder at all
+  goodTree();
+  EXPECT_THROW(skin::stage(src(), src()), skin::InputError);
+  EXPECT_THROW(skin::stage(src(), src() / "EN_US" / "out"), skin::InputError);
+  EXPECT_FALSE(fs::exists(src() / "EN_US" / "out"));
+}
+
+TEST_F(Stage, ListsTheStagedTreeInResourceOrder) {
+  put("EN_US/IMG/BTN_A.GIF", kGif);
+  put("EN_US/IMG/BTNA.GIF", kGif);
+  put("EN_US/MAIN.HTM", "x\n");
+  put("EN_US/JS/A.JS", "x\n");
+  skin::stage(src(), out());
+  std::vector<std::string> names;
+  for (const auto& e : skin::listStaged(out())) names.push_back(e.name);
+  // By code units: '/' < letters < '_', so BTNA before BTN_A.
+  EXPECT_EQ(names, (std::vector<std::string>{"EN_US/IMG/BTNA.GIF", "EN_US/IMG/BTN_A.GIF",
+                                             "EN_US/JS/A.JS", "EN_US/MAIN.HTM"}));
+}
+
+TEST_F(Stage, CommandReportsProblemsWithExitCodes) {
+  goodTree();
+  put("EN_US/JS/X.JS", "\xc3\xa9\n");
+  auto run = [&](const std::string& args) {
+    std::string cmd = std::string(SKIN_BINARY) + " stage " + args + " >/dev/null 2>&1";
+    int st = std::system(cmd.c_str());
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  };
+  EXPECT_EQ(run(src().string() + " " + out().string()), 1);
+  EXPECT_EQ(run(src().string()), 2);
+  EXPECT_EQ(run("--bogus " + src().string() + " " + out().string()), 2);
+  fs::remove(src() / "EN_US" / "JS" / "X.JS");
+  EXPECT_EQ(run(src().string() + " " + out().string()), 0);
+}
+
+}  // namespace
