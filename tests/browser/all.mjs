@@ -34,6 +34,6 @@ after(async () => {
 });
 
 const files = find(here)
-  .filter((f) => !filters.length || filters.some((s) => f.includes(s)))
+  .filter((f) => !filters.length || filters.some((s) => path.relative(here, f).includes(s)))
   .sort();
 for (const f of files) await import(pathToFileURL(f).href);
