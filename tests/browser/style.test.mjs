@@ -1,0 +1,278 @@
+// The style sheet of each locale, drawn from the built module: a test page
+// of frames, tab strip and buttons (tests/browser/style/page.mjs) is served
+// in the locale's folder, so the page links "style/style.css" and the sheet
+// names "../img/..." exactly as the module's pages do.
+//
+// Checks what the sheet must produce (sizes, images, states, fonts) and
+// saves a screenshot of every frame family and every button state under
+// <build>/screenshots/style-<LOCALE>-*.png for a person to look at.
+
+import { describe, test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { openPage, LOCALES, screenshotDir } from './lib/harness.mjs';
+import { stylePage, STYLE_PAGE, LOCALE_DATA } from './style/page.mjs';
+
+const FRAMES = ['w504', 'w420', 'w325', 'w500', 'w370', 'w479', 'w349', 'w289'];
+
+async function openStylePage(locale) {
+  const name = `${locale}/${STYLE_PAGE}`;
+  const tp = await openPage(name, {
+    host: false,
+    fixtures: { [name]: stylePage(locale) },
+    viewport: { width: 1200, height: 900 },
+  });
+  // Background images of elements further down load lazily with layout;
+  // wait until every image request has settled.
+  await tp.page.waitForLoadState('networkidle');
+  return tp;
+}
+
+function shot(locale, what) {
+  return path.join(screenshotDir(), `style-${locale}-${what}.png`);
+}
+
+const file = (url) => (url || '').replace(/^.*\//, '').replace(/["')]+$/, '');
+
+for (const locale of LOCALES) {
+  const d = LOCALE_DATA[locale];
+
+  describe(`style sheet ${locale}`, () => {
+    let tp;
+    before(async () => {
+      tp = await openStylePage(locale);
+    });
+    after(async () => {
+      await tp?.close();
+    });
+
+    test('is read whole, in the charset of the page', async () => {
+      const got = await tp.eval(() => {
+        const sheet = document.styleSheets[0];
+        const selectors = [];
+        for (const r of sheet.cssRules) selectors.push(r.selectorText);
+        const body = getComputedStyle(document.body);
+        return {
+          selectors,
+          margin: body.marginLeft,
+          size: body.fontSize,
+          family: body.fontFamily,
+          lineHeight: body.lineHeight,
+          dialogTitle: getComputedStyle(document.querySelector('#w420 .titlebar')).fontSize,
+        };
+      });
+      // the first rule (margins) and the last rule both took effect
+      assert.equal(got.margin, '0px');
+      assert.ok(got.selectors.some((s) => s && s.includes('.txtlink_03 a:hover')), 'last rule read');
+      assert.ok(got.selectors.length > 100, `${got.selectors.length} rules`);
+      assert.equal(got.size, `${d.bodySize}px`);
+      assert.equal(got.dialogTitle, `${d.dialogTitleSize}px`);
+      if (locale === 'KO_KR') assert.match(got.family, /^"?\uad74\ub9bc"?, "?\ub3cb\uc6c0\uccb4"?, dutum/);
+      if (locale === 'JP_JP') assert.match(got.family, /^"MS P Gothic", "MS P Gothic", dutum/);
+      if (!['KO_KR', 'JP_JP'].includes(locale)) assert.match(got.family, /^Tahoma, dutum/);
+    });
+
+    test('names every image relative to itself, inside its own folder, and each one loads', async () => {
+      // each url() as written, resolved against the sheet's own address
+      const urls = await tp.eval(() => {
+        const out = new Set();
+        const sheet = document.styleSheets[0];
+        for (const r of sheet.cssRules) {
+          if (!r.style) continue;
+          for (let i = 0; i < r.style.length; i++) {
+            const v = r.style.getPropertyValue(r.style[i]);
+            for (const m of v.matchAll(/url\("?([^")]*)"?\)/g)) out.add(new URL(m[1], sheet.href).href);
+          }
+        }
+        return [...out];
+      });
+      assert.ok(urls.length >= 40, `${urls.length} images`);
+      const folder = `${tp.server.base}/23/${locale}/img/`;
+      for (const u of urls) assert.ok(u.startsWith(folder), `${u} is not in ${folder}`);
+      const failed = await tp.eval(
+        (list) =>
+          Promise.all(
+            list.map(
+              (u) =>
+                new Promise((done) => {
+                  const img = new Image();
+                  img.onload = () => done(img.naturalWidth > 0 ? null : `${u}: empty`);
+                  img.onerror = () => done(`${u}: does not load`);
+                  img.src = u;
+                }),
+            ),
+          ).then((r) => r.filter(Boolean)),
+        urls,
+      );
+      assert.deepEqual(failed, []);
+    });
+
+    test('draws each frame family at its width, with its title bar, body and bottom bar', async () => {
+      const got = await tp.eval((frames) => {
+        const out = {};
+        const box = (e) => e.getBoundingClientRect();
+        for (const w of frames) {
+          const f = document.getElementById(w);
+          const top = f.querySelector(`.${w}_top`);
+          const body = f.querySelector(`.${w}_contents`);
+          const bt = f.querySelector(`.${w}_bt`);
+          out[w] = {
+            width: box(f).width,
+            top: [box(top).height, getComputedStyle(top).backgroundImage],
+            body: getComputedStyle(body).backgroundImage,
+            bt: [box(bt).width, box(bt).height, getComputedStyle(bt).backgroundImage],
+            close: getComputedStyle(f.querySelector('.close')).cssFloat,
+          };
+        }
+        return out;
+      }, FRAMES);
+      // title bar heights: 20 + 2 padding on the 22-pixel images; in a dialog
+      // the descendant rule (21 + 6) wins over the w420_top / w325_top height
+      const titleHeight = { w504: 22, w479: 22, w349: 22, w289: 22, w420: 27, w325: 27, w500: 27, w370: 27 };
+      const bottomHeight = { w504: 33, w479: 7, w349: 7, w289: 7, w420: 36, w325: 36, w500: 36, w370: 36 };
+      for (const w of FRAMES) {
+        const n = w.slice(1);
+        const g = got[w];
+        assert.equal(g.width, Number(n), `${w} width`);
+        assert.equal(g.top[0], titleHeight[w], `${w} title bar height`);
+        assert.equal(file(g.top[1]), `top_${n}.gif`);
+        assert.equal(file(g.body), `bg_${n}.gif`);
+        assert.deepEqual([g.bt[0], g.bt[1], file(g.bt[2])], [Number(n), bottomHeight[w], `bt_${n}.gif`], `${w} bottom bar`);
+        assert.equal(g.close, 'right');
+      }
+    });
+
+    test('places the log link and the inner panel edge of the main window', async () => {
+      const got = await tp.eval(() => {
+        const bar = document.querySelector('#w504 .w504_bt').getBoundingClientRect();
+        const log = document.getElementById('logView');
+        const r = log.getBoundingClientRect();
+        const a = getComputedStyle(log.querySelector('a'));
+        const edge = document.getElementById('inner_bt');
+        return {
+          at: [r.left - bar.left, r.top - bar.top],
+          link: [a.color, a.textDecorationLine, a.fontSize],
+          edge: [edge.getBoundingClientRect().height, getComputedStyle(edge).backgroundImage],
+        };
+      });
+      assert.deepEqual(got.at, [18, d.logTop]);
+      assert.deepEqual(got.link, ['rgb(0, 102, 204)', 'underline', `${d.logSize}px`]);
+      assert.deepEqual([got.edge[0], file(got.edge[1])], [d.innerEdge, 'inner_bt_486.gif']);
+    });
+
+    test('tab strip: faces of their widths fill 484 pixels and selecting a tab moves none', async () => {
+      const read = () =>
+        tp.eval(() => {
+          const strip = document.getElementById('strip').getBoundingClientRect();
+          return [...document.all['a_menu']].map((a) => {
+            const r = a.getBoundingClientRect();
+            const cs = getComputedStyle(a);
+            return { left: r.left - strip.left, top: r.top - strip.top, bottom: r.bottom - strip.bottom, width: r.width, color: cs.color, image: cs.backgroundImage };
+          });
+        });
+      const start = await read();
+      assert.deepEqual(start.map((t) => t.width), d.widths);
+      assert.equal(d.widths.reduce((a, b) => a + b, 0), 484);
+      assert.equal(start[4].left + start[4].width, 484 + 0, 'the strip is filled');
+      for (const t of start) {
+        assert.equal(t.bottom, 0, 'tab faces stand on the strip base line');
+        assert.equal(t.color, 'rgb(65, 100, 145)');
+      }
+      const geometry = (tabs) => tabs.map((t) => [t.left, t.top, t.width]);
+
+      // select the tabs in turn, as the main window's script does
+      let prev = -1;
+      for (let n = 0; n < 5; n++) {
+        await tp.eval(
+          ([n, prev, sel, desel]) => {
+            const as = document.all['a_menu'];
+            if (prev >= 0) as[prev].className = desel[prev];
+            as[n].className = sel[n];
+          },
+          [n, prev, d.selected, d.deselected],
+        );
+        prev = n;
+        const now = await read();
+        assert.deepEqual(geometry(now), geometry(start), `selecting tab ${n} moved a tab`);
+        assert.equal(file(now[n].image), d.lit[n], `lit face of tab ${n}`);
+        assert.equal(now[n].color, 'rgb(0, 0, 0)');
+        for (let k = 0; k < 5; k++) if (k !== n) assert.equal(now[k].image, start[k].image, `tab ${k} keeps its face`);
+        if (n === 0) await tp.page.locator('#w504').screenshot({ path: shot(locale, 'w504-tab0') });
+      }
+
+      // the mouse over a tab changes its text colour only
+      const tab = tp.page.locator('#a_menu >> nth=1');
+      await tab.scrollIntoViewIfNeeded();
+      const box = await tab.boundingBox();
+      await tp.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+      const hovered = await read();
+      assert.equal(hovered[1].color, 'rgb(0, 20, 80)');
+      assert.deepEqual(geometry(hovered), geometry(start));
+      await tp.page.mouse.move(0, 0);
+    });
+
+    // Moves the mouse over, presses and releases a button; returns what
+    // `look` reads in the three states and saves a screenshot of each.
+    async function drive(cls, look, shotName) {
+      const link = tp.page.locator(`#a_${cls}`);
+      const row = tp.page.locator(`#row_${cls}`);
+      await tp.page.mouse.move(0, 0);
+      await link.scrollIntoViewIfNeeded();
+      const box = await link.boundingBox();
+      const states = [await look(link)];
+      if (shotName) await row.screenshot({ path: shot(locale, `${shotName}-normal`) });
+      await tp.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+      states.push(await look(link));
+      if (shotName) await row.screenshot({ path: shot(locale, `${shotName}-over`) });
+      await tp.page.mouse.down();
+      states.push(await look(link));
+      if (shotName) await row.screenshot({ path: shot(locale, `${shotName}-pressed`) });
+      await tp.page.mouse.up();
+      await tp.page.mouse.move(0, 0);
+      return states;
+    }
+
+    test('buttons change face with the mouse: normal, over, pressed', async () => {
+      const look = (link) =>
+        link.evaluate((a) => {
+          const cs = getComputedStyle(a);
+          return [cs.backgroundImage, cs.paddingTop, cs.fontSize];
+        });
+      for (const [cls, b] of Object.entries(d.buttons)) {
+        const states = await drive(cls, look);
+        assert.deepEqual(
+          states.map(([img, pad, size]) => [file(img), pad, size]),
+          [
+            [b.normal, `${b.pad[0]}px`, `${b.size}px`],
+            [b.over, `${b.pad[1]}px`, `${b.size}px`],
+            [b.pressed, `${b.pad[2]}px`, `${b.size}px`],
+          ],
+          `${cls} states`,
+        );
+      }
+    });
+
+    test('screenshots of every button state, magnified', async () => {
+      // Four times the size, pixels kept sharp, so that outlines and
+      // gradients can be told apart.
+      await tp.eval(() => {
+        const b = document.getElementById('buttons');
+        b.style.zoom = '4';
+        b.style.imageRendering = 'pixelated';
+      });
+      try {
+        for (const cls of Object.keys(d.buttons)) await drive(cls, async () => null, cls);
+      } finally {
+        await tp.eval(() => {
+          document.getElementById('buttons').style.zoom = '';
+        });
+      }
+    });
+
+    test('screenshots of every frame family and the other boxes', async () => {
+      for (const id of [...FRAMES, 'extras']) {
+        await tp.page.locator(`#${id}`).screenshot({ path: shot(locale, id) });
+      }
+    });
+  });
+}

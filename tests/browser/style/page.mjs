@@ -1,0 +1,249 @@
+// A test page that draws every window frame family, the main window's tab
+// strip and every button class of a locale's style sheet, with the markup
+// patterns the module's pages use. It is served under the locale's folder
+// (/23/<LOCALE>/__STYLE__.HTM), so that "style/style.css" and the sheet's
+// "../img/..." references resolve into the module exactly as for a page.
+//
+// The page is ASCII: captions outside ASCII are written as character
+// references, so the page reads the same under every declared charset, and
+// the charset it declares is the locale's, which decides how the sheet is
+// read (the Korean font names of the KO_KR sheet, say).
+
+export const STYLE_PAGE = '__STYLE__.HTM';
+
+// Per locale: declared charset, tab strip classes (container, list, the
+// five item classes, the class string the main window's script gives a
+// selected and a deselected tab), tab captions, and the looks the sheet must
+// produce.
+export const LOCALE_DATA = {
+  EN_US: {
+    charset: 'en',
+    block: 'en_shadetabs',
+    list: 'menu en_shadetabs',
+    items: ['tab01', 'tab02', 'tab02', 'tab03', 'tab04'],
+    selected: ['tab82 selected1', 'tab82 selected1', 'tab82 selected1', 'selected2', 'tab82 selected1'],
+    deselected: ['tab82', 'tab82', 'tab82', 'tab113', 'tab82'],
+    widths: [92, 92, 92, 116, 92],
+    lit: ['en_tab01_on.gif', 'en_tab01_on.gif', 'en_tab01_on.gif', 'en_tab03_on.gif', 'en_tab01_on.gif'],
+    tabs: ['Program Rules', 'Network Rules', 'Sharing Rules', 'Intrusion Prevention', 'Security Level'],
+    texts: { heading: 'Firewall', sub: 'Detect and block unauthorized access to the Internet or shared folders.', logs: 'Logs', close: 'Close' },
+    subFont: true,
+    bodySize: 12,
+    dialogTitleSize: 12,
+    logTop: 6,
+    logSize: 11,
+    logButton: 'btn4',
+    innerEdge: 2,
+    buttons: {
+      btn: { normal: 'btn81_n.gif', over: 'btn81_r.gif', pressed: 'btn81_c.gif', pad: [3, 3, 3], size: 11 },
+      btn3: { normal: 'btn81_n.gif', over: 'btn81_r.gif', pressed: 'btn81_c.gif', pad: [3, 3, 3], size: 11 },
+      btn4: { normal: 'btn99_n.gif', over: 'btn99_r.gif', pressed: 'btn99_c.gif', pad: [3, 4, 4], size: 11 },
+    },
+  },
+  ES_LA: {
+    charset: 'windows-1252',
+    block: 'shadetabs',
+    list: 'menu',
+    items: ['tab04', 'tab01', 'tab01', 'tab03', 'tab02'],
+    selected: ['tab82 selected2', 'selected1', 'selected1', 'selected3', 'tab82 selected2'],
+    deselected: ['tab82', 'tab82', 'tab82', 'tab113', 'tab82'],
+    widths: [106, 77, 77, 118, 106],
+    lit: ['tab02_on.gif', 'tab01_on.gif', 'tab01_on.gif', 'tab03_on.gif', 'tab02_on.gif'],
+    tabs: ['Reglas programa', 'Reglas red', 'Compartir', 'Preven. intrusiones', 'Nivel seguridad'],
+    texts: { heading: 'Firewall', sub: 'Detecta y bloquea el acceso no autorizado a Internet o a las carpetas compartidas.', logs: 'Registros', close: 'Cerrar' },
+    subFont: true,
+    bodySize: 11,
+    dialogTitleSize: 11,
+    logTop: 6,
+    logSize: 11,
+    logButton: 'btn5',
+    innerEdge: 3,
+    buttons: {
+      btn: { normal: 'btn81_n.gif', over: 'btn81_r.gif', pressed: 'btn81_c.gif', pad: [3, 3, 3], size: 11 },
+      btn3: { normal: 'btn81_n.gif', over: 'btn81_r.gif', pressed: 'btn81_c.gif', pad: [3, 3, 3], size: 11 },
+      btn4: { normal: 'btn99_n.gif', over: 'btn99_r.gif', pressed: 'btn99_c.gif', pad: [3, 4, 4], size: 11 },
+      btn5: { normal: 'btn170_n.gif', over: 'btn170_r.gif', pressed: 'btn170_c.gif', pad: [4, 4, 4], size: 11 },
+    },
+  },
+  JP_JP: {
+    charset: 'euc-jp',
+    block: 'shadetabs',
+    list: 'menu shadetabs',
+    items: ['tab01', 'tab02', 'tab03', 'tab03', 'tab04'],
+    selected: ['tab96 selected1', 'tab96 selected1', 'selected2', 'selected2', 'selected2'],
+    deselected: ['tab96', 'tab96', '', '', ''],
+    widths: [110, 110, 88, 88, 88],
+    lit: ['tab01_on.gif', 'tab01_on.gif', 'tab03_on.gif', 'tab03_on.gif', 'tab03_on.gif'],
+    tabs: ['\uff8c\uff9f\uff9b\uff78\uff9e\uff97\uff91\u898f\u5247', '\uff88\uff6f\uff84\uff9c\uff70\uff78\u898f\u5247', '\u5171\u6709\u898f\u5247', '\u4fb5\u5165\u906e\u65ad', '\uff7e\uff77\uff6d\uff98\uff83\uff68\uff9a\uff8d\uff9e\uff99'],
+    texts: { heading: '\u30d5\u30a1\u30a4\u30a2\u30a6\u30a9\u30fc\u30eb\u8a2d\u5b9a', sub: '\u8a31\u53ef\u30ea\u30b9\u30c8\u306b\u306a\u3044\u30a4\u30f3\u30bf\u30fc\u30cd\u30c3\u30c8\u63a5\u7d9a\u3084\u5171\u6709\u30d5\u30a9\u30eb\u30c0\u30a2\u30af\u30bb\u30b9\u3092\u906e\u65ad\u3057\u307e\u3059\u3002', logs: '\u30ed\u30b0\u8868\u793a', close: '\u9589\u3058\u308b' },
+    subFont: false,
+    bodySize: 12,
+    dialogTitleSize: 12,
+    logTop: 6,
+    logSize: 12,
+    logButton: 'btn4',
+    innerEdge: 3,
+    buttons: {
+      btn: { normal: 'btn81_n.gif', over: 'btn81_r.gif', pressed: 'btn81_c.gif', pad: [4, 4, 4], size: 12 },
+      btn3: { normal: 'btn81_n.gif', over: 'btn81_r.gif', pressed: 'btn81_c.gif', pad: [3, 3, 3], size: 12 },
+      btn4: { normal: 'btn99_n.gif', over: 'btn99_r.gif', pressed: 'btn99_c.gif', pad: [4, 4, 4], size: 12 },
+    },
+  },
+  KO_KR: {
+    charset: 'euc-kr',
+    block: 'shadetabs',
+    list: 'menu shadetabs',
+    items: ['tab01', 'tab02', 'tab03', 'tab03', 'tab04'],
+    selected: ['tab96 selected1', 'tab96 selected1', 'selected2', 'selected2', 'selected2'],
+    deselected: ['tab96', 'tab96', '', '', ''],
+    widths: [110, 110, 88, 88, 88],
+    lit: ['tab01_on.gif', 'tab01_on.gif', 'tab03_on.gif', 'tab03_on.gif', 'tab03_on.gif'],
+    tabs: ['\ud504\ub85c\uadf8\ub7a8 \uaddc\uce59', '\ub124\ud2b8\uc6cc\ud06c \uaddc\uce59', '\uacf5\uc720 \uaddc\uce59', '\uce68\uc785 \ucc28\ub2e8', '\ubcf4\uc548 \uc218\uc900'],
+    texts: { heading: '\ubc29\ud654\ubcbd \uc124\uc815', sub: '\ud5c8\uac00\ud558\uc9c0 \uc54a\uc740 \uc778\ud130\ub137 \uc5f0\uacb0\uc774\ub098 \uacf5\uc720 \ud3f4\ub354 \uc811\uadfc\uc744 \ucc28\ub2e8\ud569\ub2c8\ub2e4.', logs: '\ub85c\uadf8 \ubcf4\uae30', close: '\ub2eb\uae30' },
+    subFont: false,
+    bodySize: 12,
+    dialogTitleSize: 12,
+    logTop: 9,
+    logSize: 12,
+    logButton: 'btn4',
+    innerEdge: 3,
+    buttons: {
+      btn: { normal: 'btn81_n.gif', over: 'btn81_r.gif', pressed: 'btn81_c.gif', pad: [4, 4, 4], size: 12 },
+      btn3: { normal: 'btn81_n.gif', over: 'btn81_r.gif', pressed: 'btn81_c.gif', pad: [3, 3, 3], size: 12 },
+      btn4: { normal: 'btn99_n.gif', over: 'btn99_r.gif', pressed: 'btn99_c.gif', pad: [4, 4, 4], size: 12 },
+    },
+  },
+  PT_BR: {
+    charset: 'windows-1252',
+    block: 'shadetabs',
+    list: 'menu shadetabs',
+    items: ['tab05', 'tab01', 'tab03', 'tab03', 'tab02'],
+    selected: ['selected2', 'selected1', 'selected3', 'selected3', 'selected2'],
+    deselected: ['tab82', 'tab82', 'tab82', 'tab113', 'tab82'],
+    widths: [94, 54, 121, 121, 94],
+    lit: ['tab02_on.gif', 'tab01_on.gif', 'tab03_on.gif', 'tab03_on.gif', 'tab02_on.gif'],
+    tabs: ['Programas', 'Rede', 'Compartilhamento', 'Prev. contra invas\u00e3o', 'N\u00edv. seguran\u00e7a'],
+    texts: { heading: 'Firewall', sub: 'Detectar e bloquear o acesso n\u00e3o-autorizado \u00e0 Internet ou pastas compartilhadas.', logs: 'Logs', close: 'Fechar' },
+    subFont: true,
+    bodySize: 11,
+    dialogTitleSize: 11,
+    logTop: 7,
+    logSize: 11,
+    logButton: 'btn5',
+    innerEdge: 3,
+    buttons: {
+      btn: { normal: 'btn81_n.gif', over: 'btn81_r.gif', pressed: 'btn81_c.gif', pad: [3, 3, 3], size: 11 },
+      btn3: { normal: 'btn81_n.gif', over: 'btn81_r.gif', pressed: 'btn81_c.gif', pad: [3, 3, 3], size: 11 },
+      btn4: { normal: 'btn99_n.gif', over: 'btn99_r.gif', pressed: 'btn99_c.gif', pad: [3, 4, 4], size: 11 },
+      // no pressed face: held down, the button keeps its mouse-over face
+      btn5: { normal: 'btn170_n.gif', over: 'btn170_r.gif', pressed: 'btn170_r.gif', pad: [3, 4, 4], size: 11 },
+    },
+  },
+};
+
+// Text as ASCII HTML: markup characters escaped, the rest as character references.
+export function ncr(s) {
+  let out = '';
+  for (const ch of s) {
+    const c = ch.codePointAt(0);
+    if (ch === '&') out += '&amp;';
+    else if (ch === '<') out += '&lt;';
+    else if (ch === '>') out += '&gt;';
+    else if (c < 0x80) out += ch;
+    else out += `&#${c};`;
+  }
+  return out;
+}
+
+const closeOnly = '<div class="close"><a href="#"><img src="img/btn_close.gif" border="0"></a></div>';
+
+function buttonBar(captions, cls = 'btn') {
+  return `<div class="${cls}"><ul>${captions.map((c) => `<li><a href="#">${ncr(c)}</a></li>`).join('')}</ul></div>`;
+}
+
+// A dialog-like frame: title bar, a body of the given height and a bottom
+// bar (with a button bar when the family's bottom image carries one).
+function frame(width, { title, height, buttons = true, body = '' }) {
+  return `<div class="w${width}" id="w${width}">
+<div class="w${width}_top titlebar"><div class="title">${ncr(title)}</div>${closeOnly}</div>
+<div class="w${width}_contents" style="height:${height}px;">${body}</div>
+<div class="w${width}_bt">${buttons ? buttonBar(['OK', 'Cancel']) : ''}</div>
+</div>`;
+}
+
+function sampleBody(width) {
+  return `<div class="box_blue" style="width:${Math.max(120, width - 120)}px;">box_blue: a framed box of the dialog's content</div>
+<table style="margin-top:8px" cellpadding="0" cellspacing="0"><tr><td style="width:100px;padding-top:3px">Action :</td>
+<td><select style="border:1px solid #7f9db9;height:19px;width:120px"><option>Allow</option><option>Block</option></select></td></tr></table>`;
+}
+
+export function stylePage(locale) {
+  const d = LOCALE_DATA[locale];
+  const tabs = d.items
+    .map((cls, n) => `<li class="${cls}"${n === 3 ? ' id="menu_ips"' : ''}><a id="a_menu" href="#"\n>${ncr(d.tabs[n])}</a></li\n>`)
+    .join('');
+  const sub = d.subFont
+    ? `<div class="main_title_sub" style="font-family:Tahoma;font-size:11px">${ncr(d.texts.sub)}</div>`
+    : `<div class="main_title_sub">${ncr(d.texts.sub)}</div>`;
+  const main = `<div class="w504" id="w504">
+<div class="w504_top titlebar"><div class="title">Kestrix</div><div class="close"><a href="#"><img src="img/btn_help.gif" hspace="1" border="0"></a>&nbsp; <a href="#"><img src="img/btn_mini.gif" hspace="1" border="0"></a>&nbsp; <a href="#"><img src="img/btn_close.gif" border="0"></a></div></div>
+<div class="w504_contents" style="height:395px;">
+<div class="top_title2"><div class="img2"><img src="img/img_fw.gif"></div><div class="text"><div class="main_title">${ncr(d.texts.heading)}</div>${sub}</div></div>
+<div class="${d.block}" id="strip"><ul class="${d.list}"
+>${tabs}</ul></div>
+<div class="inner_w486_contents" id="inner" style="height:287px;padding:14px 36px 0 27px;"><div id="frm_view" style="width:432px;height:280px;background:#ffffff"></div></div>
+<div class="inner_w486_bt" id="inner_bt"></div>
+</div>
+<div class="w504_bt"><div class="logView" id="logView"><a href="#">${ncr(d.texts.logs)}</a></div>${buttonBar([d.texts.close])}</div>
+</div>`;
+
+  const buttonRows = Object.keys(d.buttons)
+    .map((cls) => `<div class="row" id="row_${cls}" style="height:30px;padding:4px 6px;background:#e8e8e8">
+<div class="${cls}" id="${cls}"><ul><li><a href="#" id="a_${cls}">${cls === 'btn' ? 'OK' : cls}</a></li></ul></div></div>`)
+    .join('\n');
+
+  const extras = `<div id="extras" style="width:504px;padding:6px;">
+<div class="alertb" style="float:left"><div class="title">alertb</div><div class="close"><img src="img/btn_close.gif"></div><div class="txt">A large message box.</div></div>
+<div class="alerts" style="float:left;margin-left:8px"><div class="title">alerts</div><div class="close"><img src="img/btn_close.gif"></div><div class="txt">A small message box.</div></div>
+<div style="clear:both;height:8px;font-size:1px"></div>
+<div class="box_fw" style="width:240px;height:40px">box_fw: list placeholder</div>
+<div class="box_gray" style="width:222px;margin-top:6px">box_gray</div>
+<table class="tb_fw" style="margin-top:6px"><tr><th class="first">tb_fw first</th><th>header</th></tr><tr><td>cell</td><td>cell</td></tr></table>
+<div style="margin-top:6px"><span class="txtlink_03"><a href="#">txtlink_03</a></span> <span class="txtlink_01"><a href="#">txtlink_01</a></span> <span class="txtlink_02"><a href="#">txtlink_02</a></span> <span class="em_blue">em_blue</span> <span class="disable">disable</span></div>
+<div class="top_title" style="width:420px;background:#f5f5f5"><div class="img"><img src="img/img_fw.gif"></div><div class="text"><div class="main_title">top_title</div></div></div>
+<div class="w486"><div class="inner_w486_top"></div><div class="inner_w486_contents" style="height:30px">inner_w486_top above</div><div class="inner_w486_bt"></div></div>
+</div>`;
+
+  return `<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.0 Transitional//EN">
+<html>
+<head>
+<meta http-equiv="Content-Type" content="text/html; charset=${d.charset}">
+<title>Kestrix</title>
+<link rel="stylesheet" type="text/css" href="style/style.css">
+</head>
+<body>
+<table cellpadding="0" cellspacing="0"><tr><td valign="top" style="padding:10px">
+${main}
+</td><td valign="top" style="padding:10px">
+${frame(420, { title: 'w420 dialog', height: 247, body: sampleBody(420) })}
+<div style="height:10px;font-size:1px"></div>
+${frame(325, { title: 'w325 dialog', height: 99, body: sampleBody(325) })}
+</td></tr></table>
+<div id="unused" style="padding:10px;width:1100px">
+<table cellpadding="0" cellspacing="0"><tr>
+<td valign="top" style="padding-right:10px">${frame(500, { title: 'w500', height: 80, body: sampleBody(500) })}</td>
+<td valign="top">${frame(370, { title: 'w370', height: 80, body: sampleBody(370) })}</td>
+</tr><tr>
+<td valign="top" style="padding:10px 10px 0 0">${frame(479, { title: 'w479', height: 60, buttons: false, body: 'w479 body' })}</td>
+<td valign="top" style="padding-top:10px">${frame(349, { title: 'w349', height: 60, buttons: false, body: 'w349 body' })}
+<div style="height:10px;font-size:1px"></div>${frame(289, { title: 'w289', height: 60, buttons: false, body: 'w289 body' })}</td>
+</tr></table>
+</div>
+<div id="buttons" style="width:200px;margin:10px">
+${buttonRows}
+</div>
+${extras}
+<a href="#" id="plainlink">plain link</a>
+</body>
+</html>`;
+}
