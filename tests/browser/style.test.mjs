@@ -11,7 +11,7 @@ import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { openPage, LOCALES, screenshotDir } from './lib/harness.mjs';
-import { stylePage, STYLE_PAGE, LOCALE_DATA } from './style/page.mjs';
+import { stylePage, STYLE_PAGE, LOCALE_DATA, SHEET_IMAGES } from './style/page.mjs';
 
 const FRAMES = ['w504', 'w420', 'w325', 'w500', 'w370', 'w479', 'w349', 'w289'];
 
@@ -86,9 +86,10 @@ for (const locale of LOCALES) {
         }
         return [...out];
       });
-      assert.ok(urls.length >= 40, `${urls.length} images`);
       const folder = `${tp.server.base}/23/${locale}/img/`;
       for (const u of urls) assert.ok(u.startsWith(folder), `${u} is not in ${folder}`);
+      // exactly the images the folder's inventory has the sheet name
+      assert.deepEqual(urls.map(file).sort(), [...SHEET_IMAGES[locale]].sort());
       const failed = await tp.eval(
         (list) =>
           Promise.all(

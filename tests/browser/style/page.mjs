@@ -141,6 +141,31 @@ export const LOCALE_DATA = {
   },
 };
 
+// The images each locale's sheet names (lower case, below "../img/"): the
+// frames of every width, the inner panel, message boxes, the 81-pixel
+// button, the strip's base line and the table headers everywhere, then
+// each locale's buttons and tab faces.
+const WIDTHS = [289, 325, 349, 370, 420, 479, 500, 504];
+const COMMON_IMAGES = [
+  ...WIDTHS.flatMap((w) => [`top_${w}.gif`, `bg_${w}.gif`, `bt_${w}.gif`]),
+  'inner_top_486.gif', 'inner_bg_486.gif', 'inner_bt_486.gif',
+  'alert_bg_b.gif', 'alert_bg_s.gif',
+  'btn81_n.gif', 'btn81_r.gif', 'btn81_c.gif',
+  'tab_bg.gif', 'tb_th_bg.gif', 'tb_th_bg2.gif',
+];
+const BTN99 = ['btn99_n.gif', 'btn99_r.gif', 'btn99_c.gif'];
+const CJK_TABS = ['tab01.gif', 'tab02.gif', 'tab03.gif', 'tab04.gif', 'tab01_on.gif', 'tab03_on.gif'];
+export const SHEET_IMAGES = {
+  EN_US: [...COMMON_IMAGES, ...BTN99, ...CJK_TABS,
+    'en_tab01.gif', 'en_tab02.gif', 'en_tab03.gif', 'en_tab04.gif', 'en_tab01_on.gif', 'en_tab03_on.gif', 'en_tab04_on.gif'],
+  ES_LA: [...COMMON_IMAGES, ...BTN99, 'btn170_n.gif', 'btn170_r.gif', 'btn170_c.gif',
+    'tab01.gif', 'tab02.gif', 'tab03.gif', 'tab01_2.gif', 'tab02_2.gif', 'tab01_on.gif', 'tab02_on.gif', 'tab03_on.gif'],
+  JP_JP: [...COMMON_IMAGES, ...BTN99, ...CJK_TABS],
+  KO_KR: [...COMMON_IMAGES, ...BTN99, ...CJK_TABS],
+  PT_BR: [...COMMON_IMAGES, ...BTN99, 'btn170_n.gif', 'btn170_r.gif',
+    'tab01.gif', 'tab02.gif', 'tab03.gif', 'tab04.gif', 'tab05.gif', 'tab01_on.gif', 'tab02_on.gif', 'tab03_on.gif'],
+};
+
 // Text as ASCII HTML: markup characters escaped, the rest as character references.
 export function ncr(s) {
   let out = '';
