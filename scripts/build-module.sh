@@ -9,9 +9,9 @@
 # is BUILD/skin unless SKIN names another. Each step leaves unchanged output
 # alone (stage writes only changed files, rc rewrites the script only when its
 # text changes, the module is configured once), so a rebuild after one page
-# changes is quick. Extra -D settings for the module project (for example
-# -DVDSKIN_COMPANY_NAME=...) may be given in MODULE_CMAKE_ARGS; they apply
-# when BUILD/module is configured. VERIFY_RULES, a list of rule ids, limits
+# changes is quick. The version record's build settings come from the
+# environment when set: VDSKIN_COMPANY_NAME and VDSKIN_LEGAL_COPYRIGHT (the
+# module project is reconfigured when they differ from its cache). VERIFY_RULES, a list of rule ids, limits
 # verification to those rules (the fixture tree, which is not the real
 # inventory, uses it).
 set -euo pipefail
@@ -27,13 +27,22 @@ skin=${SKIN:-$build/skin}
 "$skin" stage "$src" "$build/stage"
 "$skin" rc "$build/stage" -o "$build/VDSkin.rc" --version-rc "$root/module/version.rc" >/dev/null
 
-if [ ! -f "$build/module/CMakeCache.txt" ]; then
-  # shellcheck disable=SC2086
+cache=$build/module/CMakeCache.txt
+settings=()
+configure=
+[ -f "$cache" ] || configure=1
+for var in VDSKIN_COMPANY_NAME VDSKIN_LEGAL_COPYRIGHT; do
+  if [ -n "${!var+set}" ]; then
+    settings+=("-D$var=${!var}")
+    [ -z "$configure" ] && ! grep -qxF "$var:STRING=${!var}" "$cache" && configure=1
+  fi
+done
+if [ -n "$configure" ]; then
   cmake -S "$root/module" -B "$build/module" \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release \
     -DVDSKIN_RC="$build/VDSkin.rc" -DVDSKIN_STAGE="$build/stage" \
-    ${MODULE_CMAKE_ARGS:-} >/dev/null
+    "${settings[@]}" >/dev/null
 fi
 cmake --build "$build/module" -- --no-print-directory -s
 

@@ -13,7 +13,7 @@ build_pkgs=(
 )
 check_pkgs=(
   python3 python3-pefile
-  wine64
+  wine64 wine
   chromium
   nodejs npm
   fonts-liberation fonts-dejavu-core fonts-ipafont-gothic fonts-nanum  # gifgen's captions (reproduction test)

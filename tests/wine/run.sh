@@ -15,9 +15,12 @@ module=$build/VDSkin.dll
 stage=$build/stage
 [ -f "$module" ] || { echo "no module at $module" >&2; exit 2; }
 [ -d "$stage" ] || { echo "no staged tree at $stage" >&2; exit 2; }
-# Debian 12 has no wine64 on PATH: `wine` starts /usr/lib/wine/wine64.
+# Debian 12 has no wine64 on PATH: `wine` (package wine) starts
+# /usr/lib/wine/wine64 (package wine64), which also works on its own.
 wine=$(command -v wine64 || command -v wine || true)
+[ -n "$wine" ] || [ ! -x /usr/lib/wine/wine64 ] || wine=/usr/lib/wine/wine64
 [ -n "$wine" ] || { echo "Wine is not installed" >&2; exit 2; }
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
 tmp=$(mktemp -d)
 own_prefix=
@@ -27,7 +30,7 @@ if [ -z "${WINEPREFIX:-}" ]; then
 fi
 cleanup() {
   # Stop the wineserver of our own prefix only.
-  if [ -n "$own_prefix" ]; then wineserver -k >/dev/null 2>&1 || true; fi
+  if [ -n "$own_prefix" ]; then "$wineserver" -k >/dev/null 2>&1 || true; fi
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -46,7 +49,7 @@ winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
   while IFS= read -r f; do printf '%s\t%s\n' "$f" "$(winpath "$stage/$f")"; done) >"$tmp/list.txt"
 
 start=$(date +%s.%N)
-wineboot -i >/dev/null 2>&1 || true
+"$wine" wineboot -i >/dev/null 2>&1 || true
 booted=$(date +%s.%N)
 args=("$(winpath "$module")" "$(winpath "$tmp/list.txt")")
 if [ -n "${COMPANY:-}${COPYRIGHT:-}" ]; then
