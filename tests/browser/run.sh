@@ -4,8 +4,10 @@
 # `skin serve` on the built module.
 #   tests/browser/run.sh BUILD_DIR [filter...]
 set -uo pipefail
-cd "$(dirname "$0")/../.."
-build="$(cd "${1:-build}" && pwd)" || { echo "no build folder ${1:-build}" >&2; exit 2; }
+repo="$(cd "$(dirname "$0")/../.." && pwd)"
+build="${1:-$repo/build}"
+build="$(cd "$build" 2>/dev/null && pwd)" || { echo "no build folder ${1:-$repo/build}: run make first" >&2; exit 2; }
+cd "$repo"
 shift || true
 
 export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
