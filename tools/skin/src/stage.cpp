@@ -177,7 +177,10 @@ std::vector<StagedFile> prepareStage(const fs::path& src) {
       }
       if (isDir) {
         std::string dn = rel.filename().string();
-        if (depth >= 1) {
+        if (it->is_symlink()) {
+          problems.add(shown + ": a link to a folder; the locale folders hold real folders only");
+          it.disable_recursion_pending();
+        } else if (depth >= 1) {
           problems.add(shown + ": folders go one level deep only (JS, STYLE, IMG)");
           it.disable_recursion_pending();
         } else if (!placeOf(dn) || dn.empty()) {
