@@ -72,6 +72,35 @@ for (const locale of LOCALES) {
       if (!['KO_KR', 'JP_JP'].includes(locale)) assert.match(got.family, /^Tahoma, dutum/);
     });
 
+    test('defines every class of the design, the ones no page uses included', async () => {
+      const selectors = await tp.eval(() => [...document.styleSheets[0].cssRules].map((r) => r.selectorText || ''));
+      const classes = new Set(selectors.flatMap((s) => s.match(/\.[A-Za-z0-9_]+/g) || []).map((c) => c.slice(1)));
+      const common = [
+        'titlebar', 'title', 'close',
+        ...['504', '420', '325', '500', '479', '370', '349', '289'].flatMap((w) => [`w${w}`, `w${w}_top`, `w${w}_contents`, `w${w}_bt`]),
+        'w486', 'inner_w486_top', 'inner_w486_contents', 'inner_w486_bt', 'h395', 'h340', 'h268',
+        'top_title2', 'img2', 'text', 'main_title', 'main_title_sub', 'help', 'top_title', 'img',
+        'alertb', 'alerts', 'txt', 'btn', 'btn2', 'btn3', 'btn4',
+        'box_blue', 'box_fw', 'box_gray', 'box_fw_div', 'tb_fw', 'first',
+        'mar', 'disable', 'em_blue', 'txtlink_01', 'txtlink_02', 'txtlink_03',
+        'shadetabs', 'tab01', 'tab02', 'tab03', 'tab04', 'selected1', 'selected2',
+      ];
+      const own = {
+        EN_US: ['en_shadetabs', 'selected3', 'logView'],
+        ES_LA: ['tab05', 'selected3', 'btn5', 'logView'],
+        PT_BR: ['tab05', 'selected3', 'btn5', 'logView'],
+        JP_JP: ['tab96', 'logView'],
+        KO_KR: ['logView'],
+      }[locale];
+      const missing = [...common, ...own].filter((c) => !classes.has(c));
+      assert.deepEqual(missing, []);
+      // class names the main window's script assigns that match no rule
+      const absent = ['tab82', 'tab113', ...(locale === 'JP_JP' ? [] : ['tab96']), ...(locale === 'EN_US' ? [] : ['en_shadetabs'])];
+      assert.deepEqual(absent.filter((c) => classes.has(c)), []);
+      // PT_BR's wide button has no pressed face
+      assert.equal(selectors.some((s) => s.includes('.btn5') && s.includes(':active')), locale === 'ES_LA');
+    });
+
     test('names every image relative to itself, inside its own folder, and each one loads', async () => {
       // each url() as written, resolved against the sheet's own address
       const urls = await tp.eval(() => {
