@@ -508,7 +508,7 @@ describe('main window in each locale', () => {
         expected[0] = L.on[0];
         assert.deepEqual((await tabs(p)).map((t) => t.cls), expected, 'at start');
         let current = 0;
-        for (const next of [3, 1, 4, 2, 0, 4, 3]) {
+        for (const next of [3, 1, 4, 2, 0, 4, 3, 0]) {
           await p.page.click(`#a_menu >> nth=${next}`);
           await p.waitForFrame('frm_view', new RegExp(`${PAGES[next]}$`, 'i'));
           expected[current] = L.off[current];

@@ -1,0 +1,103 @@
+// The host double itself: what the contract tests rely on. If it stopped
+// recording, stopped throwing, or lent one frame's identity to another, the
+// page tests would pass for the wrong reason.
+
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { openPage, hostWith, fn, obj } from '../lib/harness.mjs';
+
+const PAGE = `<html><head><title>t</title></head><body>
+<iframe name="inner" src="__inner__.htm"></iframe>
+<script>
+var out = {};
+out.ips = window.external.OptUseIps;
+out.ctrl = window.external.GetSecCtrl().SecLevel;
+window.external.GetSecCtrl().OnLevelChange = function OnLevelChange(n) { out.level = n; };
+try { window.external.Initialize(document); } catch (e) { out.desc = e.description; out.msg = e.message; }
+try { window.external.Nothing(); } catch (e) { out.unknown = e instanceof TypeError; }
+out.first = window.external.Count();
+out.second = window.external.Count();
+out.scripted = window.external.Twice(21);
+</script></body></html>`;
+
+test('the host double records, answers, throws and tells frames apart', async () => {
+  const p = await openPage('EN_US/__DOUBLE__.HTM', {
+    host: hostWith({
+      external: {
+        Initialize: fn({ throws: 'no document' }),
+        Count: fn({ returns: 'first', times: 1, then: 'later' }),
+        Twice: fn({ script: 'return args[0] * 2;' }),
+        GetSecCtrl: fn({ returns: obj('sec') }),
+      },
+      sec: { SecLevel: 2 },
+    }),
+    fixtures: {
+      'EN_US/__DOUBLE__.HTM': PAGE,
+      'EN_US/__INNER__.HTM': '<html><body><script>window.external.SetTitle("inner", [1, "a"]);</script></body></html>',
+    },
+  });
+  try {
+    await p.waitForFrame('inner', /__inner__\.htm$/i);
+    const out = await p.eval(() => window.out);
+    assert.deepEqual(out, {
+      ips: true,
+      ctrl: 2,
+      desc: 'no document',
+      msg: 'no document',
+      unknown: true,
+      first: 'first',
+      second: 'later',
+      scripted: 42,
+    });
+    await p.invoke('sec', 'OnLevelChange', 1);
+    assert.equal(await p.eval(() => window.out.level), 1);
+
+    const j = await p.journal();
+    const inner = j.filter((e) => e.from === '__inner__.htm' && e.type === 'call');
+    assert.deepEqual(inner.map((e) => [e.member, e.args]), [['SetTitle', ['inner', [1, 'a']]]]);
+    const mine = j.filter((e) => e.from === '__double__.htm' && e.type !== 'load');
+    assert.deepEqual(
+      mine.map((e) => `${e.type} ${e.obj}.${e.member}`),
+      [
+        'get external.OptUseIps',
+        'call external.GetSecCtrl',
+        'get sec.SecLevel',
+        'call external.GetSecCtrl',
+        'set sec.OnLevelChange',
+        'call external.Initialize',
+        'get external.Nothing',
+        'call external.Count',
+        'call external.Count',
+        'call external.Twice',
+      ],
+    );
+    assert.deepEqual(mine.find((e) => e.member === 'Initialize').args, ['[document __double__.htm]']);
+    assert.equal(mine.find((e) => e.type === 'set').value, '[function OnLevelChange]');
+  } finally {
+    await p.close();
+  }
+});
+
+test('alerts reach the journal in order and are answered', async () => {
+  const p = await openPage('EN_US/__ALERT__.HTM', {
+    fixtures: {
+      'EN_US/__ALERT__.HTM':
+        '<html><body><script>window.external.OnHelp(); alert("one"); window.r = confirm("two"); window.external.OnHelp();</script></body></html>',
+    },
+    onDialog: (d) => d.type !== 'confirm',
+  });
+  try {
+    const j = (await p.journal()).filter((e) => e.type !== 'load');
+    assert.deepEqual(
+      j.map((e) => e.text || e.member),
+      ['OnHelp', 'one', 'two', 'OnHelp'],
+    );
+    assert.equal(await p.eval(() => window.r), false);
+    assert.deepEqual(p.dialogs, [
+      { type: 'alert', message: 'one' },
+      { type: 'confirm', message: 'two' },
+    ]);
+  } finally {
+    await p.close();
+  }
+});
