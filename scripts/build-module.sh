@@ -38,7 +38,7 @@ for var in VDSKIN_COMPANY_NAME VDSKIN_LEGAL_COPYRIGHT; do
   fi
 done
 if [ -n "$configure" ]; then
-  cmake -S "$root/module" -B "$build/module" \
+  cmake -S "$root/module" -B "$build/module" -G "Unix Makefiles" \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release \
     -DVDSKIN_RC="$build/VDSkin.rc" -DVDSKIN_STAGE="$build/stage" \
@@ -54,16 +54,12 @@ if ! cmp -s "$build/module/VDSkin.dll" "$out"; then
   mv -f "$out.tmp" "$out"
 fi
 
-# Verify; the build fails on any finding. (While the verify command does not
-# exist yet the step is skipped with a note.)
-if "$skin" verify --help >/dev/null 2>&1; then
-  rules=()
-  for r in ${VERIFY_RULES:-}; do rules+=(--rule "$r"); done
-  if ! "$skin" verify "$out" "${rules[@]}"; then
-    echo "build-module: $out breaks the module's rules (see above)" >&2
-    exit 1
-  fi
-else
-  echo "build-module: skin verify not available yet, not verified" >&2
+# Verify; the build fails on any finding (the module stays in BUILD for a
+# look, but make reports the failure).
+rules=()
+for r in ${VERIFY_RULES:-}; do rules+=(--rule "$r"); done
+if ! "$skin" verify "$out" "${rules[@]}"; then
+  echo "build-module: $out breaks the module's rules (see above)" >&2
+  exit 1
 fi
 echo "built $out ($(stat -c %s "$out") bytes)"
