@@ -45,6 +45,8 @@ const restrictedGlobals = [
   ['getComputedStyle', 'use currentStyle'],
 ].map(([name, message]) => ({ name, message }));
 
+// DOM properties whose value is always a string.
+const STRING_PROPERTIES = 'value|innerText|innerHTML|className|tagName|href|src|id|name|userAgent|search|hash';
 const STRING_METHODS = 'toLowerCase|toUpperCase|substring|substr|charAt|replace|slice|concat|join';
 
 const restrictedSyntax = [
@@ -55,7 +57,8 @@ const restrictedSyntax = [
       `CallExpression[callee.type='MemberExpression'][callee.property.name=/^(indexOf|lastIndexOf)$/]` +
       `:not([callee.object.type='Literal'])` +
       `:not([callee.object.callee.name='String'])` +
-      `:not([callee.object.callee.property.name=/^(${STRING_METHODS})$/])`,
+      `:not([callee.object.callee.property.name=/^(${STRING_METHODS})$/])` +
+      `:not([callee.object.property.name=/^(${STRING_PROPERTIES})$/])`,
     message: missing('Array indexOf is ES5; for a string write String(s).indexOf(...)'),
   },
   {
