@@ -11,7 +11,7 @@ import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { openPage, LOCALES, screenshotDir } from './lib/harness.mjs';
-import { stylePage, STYLE_PAGE, LOCALE_DATA, SHEET_IMAGES } from './style/page.mjs';
+import { stylePage, dialogPage, STYLE_PAGE, DIALOG_PAGE, LOCALE_DATA, SHEET_IMAGES } from './style/page.mjs';
 
 const FRAMES = ['w504', 'w420', 'w325', 'w500', 'w370', 'w479', 'w349', 'w289'];
 
@@ -188,6 +188,26 @@ for (const locale of LOCALES) {
       assert.deepEqual(got.at, [18, d.logTop]);
       assert.deepEqual(got.link, ['rgb(0, 102, 204)', 'underline', `${d.logSize}px`]);
       assert.deepEqual([got.edge[0], file(got.edge[1])], [d.innerEdge, 'inner_bt_486.gif']);
+    });
+
+    test('a dialog frame fits its window: nothing to scroll', async () => {
+      for (const [width, height] of [
+        [420, 325],
+        [325, 174],
+      ]) {
+        const name = `${locale}/${DIALOG_PAGE}`;
+        const dlg = await openPage(name, {
+          host: false,
+          fixtures: { [name]: dialogPage(locale, width) },
+          viewport: { width, height },
+        });
+        try {
+          const size = await dlg.eval(() => [document.documentElement.scrollWidth, document.documentElement.scrollHeight]);
+          assert.deepEqual(size, [width, height], `w${width}`);
+        } finally {
+          await dlg.close();
+        }
+      }
     });
 
     test('tab strip: faces of their widths fill 484 pixels and selecting a tab moves none', async () => {

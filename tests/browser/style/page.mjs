@@ -202,6 +202,25 @@ function sampleBody(width) {
 <td><select style="border:1px solid #7f9db9;height:19px;width:120px"><option>Allow</option><option>Block</option></select></td></tr></table>`;
 }
 
+// A page holding one dialog frame alone, to be shown in a window of the
+// frame's size: width 420 (325 high) or 325 (174 high).
+export const DIALOG_PAGE = '__DIALOG__.HTM';
+export function dialogPage(locale, width) {
+  const d = LOCALE_DATA[locale];
+  const height = width === 420 ? 247 : 99;
+  return `<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.0 Transitional//EN">
+<html>
+<head>
+<meta http-equiv="Content-Type" content="text/html; charset=${d.charset}">
+<title>Kestrix</title>
+<link rel="stylesheet" type="text/css" href="style/style.css">
+</head>
+<body scroll="no">
+${frame(width, { title: `w${width} dialog`, height, body: sampleBody(width) })}
+</body>
+</html>`;
+}
+
 export function stylePage(locale) {
   const d = LOCALE_DATA[locale];
   const tabs = d.items
