@@ -20,6 +20,10 @@
   if (window.external !== external) {
     Object.defineProperty(window, 'external', { value: external, configurable: true, writable: true });
   }
+  // A click into the page brings its window to the front.
+  window.addEventListener('pointerdown', function () {
+    host.activate(window);
+  }, true);
   window.addEventListener('error', function (ev) {
     host.noteScriptError(window, ev.message || String(ev.error));
   });

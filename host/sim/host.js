@@ -46,6 +46,18 @@ export class Host extends EventTarget {
     return null;
   }
 
+  // The user clicked into a page: its window comes to the front.
+  activate(win) {
+    for (let cur = win; cur; cur = cur.parent) {
+      const w = this.windows.byContentWindow(cur);
+      if (w) {
+        if (w !== this.windows.top()) this.windows.raise(w);
+        return;
+      }
+      if (cur.parent === cur) return;
+    }
+  }
+
   // Every use of a host object by a page: logged, and subject to an injected fault.
   invoke(impl, member, how, args, fn) {
     const entry = this.log.begin(impl._kind, member, how, args);
@@ -164,10 +176,13 @@ export class Host extends EventTarget {
       this.windows.raise(w);
       return w;
     }
+    // Beside the main window where the desktop is wide enough, else as far right as it goes.
     const main = this.mainWindow;
+    const room = this.windows.layer.clientWidth || 1000;
+    const right = main ? main.x + main.width + 12 : 24;
     w = this.windows.open({
       kind: 'log', locale, page: 'logview.htm',
-      x: (main ? main.x : 24) + 120, y: (main ? main.y : 20) + 150,
+      x: Math.max(0, Math.min(right, room - 640)), y: (main ? main.y : 20) + 40,
     });
     w.pageObject = new LogWindowObject(this, w);
     this.log.note(`log window opened: ${w.url}`);

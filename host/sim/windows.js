@@ -163,14 +163,6 @@ export class WindowManager extends EventTarget {
     this.layer = layer;
     this.windows = [];
     this.z = 10;
-    // A click into a window's page gives the shell's focus to its frame: bring it forward.
-    doc.defaultView.addEventListener('blur', () => {
-      setTimeout(() => {
-        const active = doc.activeElement;
-        const w = active && this.windows.find((x) => x.iframe === active);
-        if (w && w !== this.top()) this.raise(w);
-      }, 0);
-    });
   }
 
   // The window in front: the one that a taskbar click minimises rather than raises.

@@ -49,4 +49,5 @@ export function el(doc, tag, attrs = {}, text) {
 export const BASE_CSS = `
 :host { display: block; font: 12px Tahoma, Verdana, Arial, sans-serif; color: #000; }
 * { box-sizing: border-box; }
+table, input, select, button { font: inherit; color: inherit; }
 `;

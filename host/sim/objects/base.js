@@ -119,7 +119,7 @@ export class Controller extends PageBound {
 // page can open nothing outside it.
 export function checkPageName(name, member) {
   const s = String(name ?? '');
-  if (!/^[A-Za-z0-9_-]+\.html?$/.test(s)) {
+  if (!/^[A-Za-z0-9_-]+\.html?$/i.test(s)) {
     throw hostError(`${member}: "${s}" is not the file name of a page`);
   }
   return s;
