@@ -59,6 +59,12 @@ for (const locale of LOCALES) {
           family: body.fontFamily,
           lineHeight: body.lineHeight,
           dialogTitle: getComputedStyle(document.querySelector('#w420 .titlebar')).fontSize,
+          link: (() => {
+            const a = document.getElementById('plainlink');
+            a.focus();
+            const cs = getComputedStyle(a);
+            return [document.activeElement === a, cs.color, cs.textDecorationLine, cs.outlineStyle];
+          })(),
         };
       });
       // the first rule (margins) and the last rule both took effect
@@ -67,6 +73,8 @@ for (const locale of LOCALES) {
       assert.ok(got.selectors.length > 100, `${got.selectors.length} rules`);
       assert.equal(got.size, `${d.bodySize}px`);
       assert.equal(got.dialogTitle, `${d.dialogTitleSize}px`);
+      // a focused link stays black, plain and without a focus outline
+      assert.deepEqual(got.link, [true, 'rgb(0, 0, 0)', 'none', 'none']);
       if (locale === 'KO_KR') assert.match(got.family, /^"?\uad74\ub9bc"?, "?\ub3cb\uc6c0\uccb4"?, dutum/);
       if (locale === 'JP_JP') assert.match(got.family, /^"MS P Gothic", "MS P Gothic", dutum/);
       if (!['KO_KR', 'JP_JP'].includes(locale)) assert.match(got.family, /^Tahoma, dutum/);
