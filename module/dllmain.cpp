@@ -4,7 +4,9 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
+// C linkage: the symbol the run-time start-up calls (MSVC's C run-time
+// looks for it by this name).
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
   return TRUE;
 }
 
@@ -14,7 +16,7 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
 // out (-nostdlib -nostartfiles) and replaced by this start-up, which needs
 // no run-time and imports nothing. MSVC builds keep the C run-time's start-up.
 //
-// DllMain is called through a pointer kept in read-only data: the image then
+// DllMain is called through a pointer kept in the image's data: the image then
 // carries a base relocation, so every loader treats it as relocatable and
 // ASLR can place it anywhere.
 namespace {
