@@ -6,7 +6,7 @@
 //
 // With filters, only test files whose path contains one of them are loaded.
 
-import { after } from 'node:test';
+import { after, test } from 'node:test';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -36,4 +36,13 @@ after(async () => {
 const files = find(here)
   .filter((f) => !filters.length || filters.some((s) => path.relative(here, f).includes(s)))
   .sort();
-for (const f of files) await import(pathToFileURL(f).href);
+// A file that fails to load is reported as a failing test; the others still run.
+for (const f of files) {
+  try {
+    await import(pathToFileURL(f).href);
+  } catch (e) {
+    test(`load ${path.relative(here, f)}`, () => {
+      throw e;
+    });
+  }
+}
