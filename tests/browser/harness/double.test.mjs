@@ -4,7 +4,7 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, hostWith, fn, obj } from '../lib/harness.mjs';
+import { openPage, openInParent, hostWith, fn, obj } from '../lib/harness.mjs';
 
 const PAGE = `<html><head><title>t</title></head><body>
 <iframe name="inner" src="__inner__.htm"></iframe>
@@ -97,6 +97,27 @@ test('alerts reach the journal in order and are answered', async () => {
       { type: 'alert', message: 'one' },
       { type: 'confirm', message: 'two' },
     ]);
+  } finally {
+    await p.close();
+  }
+});
+
+test('openInParent: the page runs in frm_view of a parent that records OnLevelChange', async () => {
+  const page = `<html><body>
+<script type="text/javascript" src="js/common.js"></script>
+<script type="text/javascript" src="js/include.js"></script>
+<script type="text/javascript">function OnLoad() { parent.OnLevelChange(g_secctrl.SecLevel); }</script>
+</body></html>`;
+  const p = await openInParent('KO_KR', '__LEVEL__.HTM', {
+    host: hostWith({ sec: { SecLevel: 1 } }),
+    fixtures: { 'KO_KR/__LEVEL__.HTM': page },
+  });
+  try {
+    await p.waitForFrame('frm_view', /__level__\.htm$/i);
+    assert.ok(p.child());
+    const j = await p.journal({ type: 'parent' });
+    assert.deepEqual(j.map((e) => [e.member, e.args]), [['OnLevelChange', [1]]]);
+    assert.deepEqual(p.dialogs, []);
   } finally {
     await p.close();
   }
