@@ -72,6 +72,16 @@ export function inlineScripts(html) {
         what: `${a[1]} handler`,
       });
     }
+    // javascript: addresses
+    const hrefRe = /\s(href|src)\s*=\s*("\s*javascript:([^"]*)"|'\s*javascript:([^']*)')/gi;
+    while ((a = hrefRe.exec(m[0]))) {
+      out.push({
+        line: lineAt(html, m.index + a.index),
+        code: `(function () {\n${decodeEntities(a[3] ?? a[4])}\n});`,
+        offset: 1,
+        what: `javascript: ${a[1]}`,
+      });
+    }
   }
   return out;
 }
