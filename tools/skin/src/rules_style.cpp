@@ -37,8 +37,18 @@ bool isCssBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
 }
 
-// Every url(...) outside comments, in order. The argument may be quoted with
-// ' or " or bare; a bare one ends at the first ')' or blank.
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (std::toupper(static_cast<unsigned char>(a[k])) !=
+        std::toupper(static_cast<unsigned char>(b[k])))
+      return false;
+  return true;
+}
+
+// Every url(...) and @import "..." outside comments, in order. A url()
+// argument may be quoted with ' or " or bare; a bare one ends at the first
+// ')' or blank.
 std::vector<CssUrl> cssUrls(std::string_view css) {
   std::vector<CssUrl> out;
   std::size_t line = 1;
@@ -55,9 +65,35 @@ std::vector<CssUrl> cssUrls(std::string_view css) {
       i = end;
       continue;
     }
+    // "@import" followed by a string names a sheet as url() does.
+    if (css[i] == '@' && css.size() - i > 7 && sameIgnoringCase(css.substr(i, 7), "@import")) {
+      std::size_t j = i + 7;
+      std::size_t startOfArg = j;
+      while (j < css.size() && isCssBlank(css[j])) ++j;
+      if (j < css.size() && (css[j] == '"' || css[j] == '\'')) {
+        advance(startOfArg, j);
+        CssUrl ref;
+        ref.line = line;
+        std::size_t close = css.find_first_of(css[j] == '"' ? "\"\r\n" : "'\r\n", j + 1);
+        if (close == std::string_view::npos || css[close] != css[j]) {
+          ref.terminated = false;
+          close = close == std::string_view::npos ? css.size() : close;
+          ref.ref = std::string(css.substr(j + 1, close - j - 1));
+          i = close;
+        } else {
+          ref.ref = std::string(css.substr(j + 1, close - j - 1));
+          i = close + 1;
+        }
+        out.push_back(std::move(ref));
+        continue;
+      }
+      advance(i, j);
+      i = j;
+      continue;
+    }
     // A quoted string outside url() (a font name, say) is skipped whole so
-    // that nothing inside it is taken for a token.
-    // A string ends at its closing quote or, unclosed, at the end of its line.
+    // that nothing inside it is taken for a token; it ends at its closing
+    // quote or, unclosed, at the end of its line.
     if (css[i] == '"' || css[i] == '\'') {
       std::size_t end = css.find_first_of(css[i] == '"' ? "\"\n" : "'\n", i + 1);
       end = end == std::string_view::npos ? css.size() : (css[end] == '\n' ? end : end + 1);
@@ -133,15 +169,6 @@ bool hasScheme(std::string_view ref) {
 std::string_view firstSegment(std::string_view name) {
   std::size_t slash = name.find('/');
   return slash == std::string_view::npos ? name : name.substr(0, slash);
-}
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k)
-    if (std::toupper(static_cast<unsigned char>(a[k])) !=
-        std::toupper(static_cast<unsigned char>(b[k])))
-      return false;
-  return true;
 }
 
 // The sheet as text: decoded in the set the charset table gives it, or, if

@@ -100,6 +100,12 @@ TEST(StyleUrls, ReportsEveryReferenceThatDoesNotResolveInsideTheFolder) {
       {"climbing above the module's root",
        ".a {\n  background: url(../../../img/top_504.gif);\n}\n",
        {"line 2: url(../../../img/top_504.gif) climbs above the module's root"}},
+      {"an imported sheet is a reference too",
+       "@import \"other.css\";\n"
+       "@import url(../style/style.css);\n"
+       "@IMPORT 'STYLE.CSS';\n",
+       {"line 1: url(other.css) resolves to EN_US/STYLE/other.css, which the module does not hold",
+        "line 3: url(STYLE.CSS) is not in lower case"}},
       {"backslashes, an empty and an unclosed reference",
        ".a { background: url(..\\img\\top_504.gif); }\n"
        ".b { background: url(); }\n"
