@@ -1,6 +1,7 @@
 // skin verify: checks a module against every rule it must obey.
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,8 @@ SKIN_COMMAND(verify, "MODULE [--rule ID]... [--list]", "check a module against i
     std::fprintf(stderr, "%zu finding%s\n", findings.size(), findings.size() == 1 ? "" : "s");
     return 1;
   }
-  const std::size_t ruleCount = only.empty() ? skin::rules().size() : only.size();
+  const std::size_t ruleCount =
+      only.empty() ? skin::rules().size() : std::set<std::string>(only.begin(), only.end()).size();
   std::printf("ok: %zu resources, %zu rules\n", m.resources().size(), ruleCount);
   return 0;
 }
