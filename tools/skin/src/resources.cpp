@@ -125,6 +125,13 @@ class TreeParser {
       const std::string item = "entry name in " + where;
       const std::uint16_t len = r_.u16(at, item.c_str());
       auto chars = r_.span(at + 2, std::size_t(len) * 2, item.c_str());
+      // Every name is stored once in a well-formed directory; entries that
+      // keep pointing at one long string would make the tree balloon.
+      nameBytes_ += 2 + std::size_t(len) * 2;
+      if (nameBytes_ > r_.size())
+        throw FormatError("resource names in " + where +
+                          " add up to more text than the resource directory holds "
+                          "(names are shared between entries)");
       id.named = true;
       id.name.resize(len);
       for (std::size_t i = 0; i < len; ++i)
@@ -183,6 +190,7 @@ class TreeParser {
   const PeFile& pe_;
   Reader r_;
   Visited visited_;
+  std::size_t nameBytes_ = 0;
 };
 
 std::u16string upperAscii(std::u16string s) {

@@ -168,7 +168,27 @@ TEST(Malformed, ResourceTreeLoopsDepthAndBadOffsets) {
     const std::string e = formatError(c.bytes);
     EXPECT_NE(e.find(c.says), std::string::npos) << c.what << ": " << e;
   }
-  (void)get32;
+}
+
+TEST(Malformed, SharedNameStringsCannotBalloonTheTree) {
+  // Many names whose entries all point at the first name's string: a file
+  // of a few kilobytes that would otherwise read as far more text.
+  ModuleSpec s;
+  s.version.reset();
+  for (int i = 0; i < 200; ++i) s.html("EN_US/P" + std::to_string(1000 + i) + ".HTM", "");
+  ModuleLayout L;
+  skin::Bytes b = skin::test::buildModule(s, &L);
+  const std::uint32_t names = L.directoryOffsets[1];
+  const std::uint32_t first = get32(b, names + 16);
+  for (int i = 0; i < 200; ++i) put32(b, names + 16 + 8 * i, first);
+  EXPECT_NO_THROW(skin::Module m(b));  // 200 short names fit
+  // Make the shared string long: its length field claims the rest of the
+  // directory, so 200 copies cannot fit.
+  const std::uint32_t str = L.rsrcOffset + (first & 0x7FFFFFFFu);
+  const std::uint32_t room = (L.rsrcSize - (first & 0x7FFFFFFFu) - 2) / 2;
+  b[str] = static_cast<std::uint8_t>(room);
+  b[str + 1] = static_cast<std::uint8_t>(room >> 8);
+  EXPECT_NE(formatError(b).find("more text than"), std::string::npos) << formatError(b);
 }
 
 TEST(Malformed, RandomDamageNeverCrashesReaderOrRules) {
