@@ -369,9 +369,8 @@ describe('main window failures', () => {
           if (obj === document.all.a_menu[2]) throw new Error('tab refused');
           real(obj, enable);
         };
-        setTimeout(() => OnLevelChange(0), 0);
+        OnLevelChange(0);
       });
-      await p.page.waitForTimeout(100);
       assert.deepEqual(
         p.dialogs.map((d) => d.message),
         ['[main.js - OnLevelChange] tab refused'],
