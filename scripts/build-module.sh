@@ -56,8 +56,10 @@ fi
 
 # Verify; the build fails on any finding (the module stays in BUILD for a
 # look, but make reports the failure).
+# module/pending.txt names the files of the inventory that later work adds.
 rules=()
 for r in ${VERIFY_RULES:-}; do rules+=(--rule "$r"); done
+[ -f "$root/module/pending.txt" ] && [ "$src" = "$root" ] && rules+=(--pending "$root/module/pending.txt")
 if ! "$skin" verify "$out" "${rules[@]}"; then
   echo "build-module: $out breaks the module's rules (see above)" >&2
   exit 1

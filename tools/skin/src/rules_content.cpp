@@ -39,7 +39,7 @@ SKIN_RULE(text_charset, "every text resource decodes in its locale's character s
       continue;  // outside the locale folders: name_form reports it
     }
     CharsetProblem problem;
-    if (!decodeText(r.bytes(), *cs, &problem))
+    if (!decodeFor(name, r.bytes(), &problem))
       ctx.report(name, std::string("not ") + charsetName(*cs) + " at line " +
                            std::to_string(problem.line) + ", column " +
                            std::to_string(problem.column) + ": " + problem.message);
