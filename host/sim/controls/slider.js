@@ -5,10 +5,18 @@ import { controlRoot, el, BASE_CSS } from './common.js';
 
 const CSS = BASE_CSS + `
 :host { display: block; }
-.slider { display: flex; height: 100%; justify-content: center; }
-input { writing-mode: vertical-lr; direction: ltr; height: 100%; width: 26px; margin: 0;
-  accent-color: #325991; cursor: pointer; }
-input:disabled { cursor: default; }
+.slider { position: relative; display: flex; height: 100%; justify-content: center; }
+input { -webkit-appearance: none; appearance: none; writing-mode: vertical-lr; direction: ltr;
+  height: 100%; width: 24px; margin: 0; background: transparent; cursor: pointer; }
+input::-webkit-slider-runnable-track { width: 4px; background: #e4e9ef; border: 1px solid #8a9bb0;
+  border-radius: 2px; }
+input::-webkit-slider-thumb { -webkit-appearance: none; appearance: none; width: 22px; height: 11px;
+  margin-left: -10px; border: 1px solid #325991; border-radius: 2px;
+  background: linear-gradient(#ffffff, #d5dfeb); }
+input:focus-visible { outline: 1px dotted #000; }
+.ticks { position: absolute; top: 5px; bottom: 5px; left: calc(50% - 20px); width: 6px;
+  display: flex; flex-direction: column; justify-content: space-between; pointer-events: none; }
+.ticks i { display: block; height: 1px; background: #8a9bb0; }
 `;
 
 export class LevelSlider {
@@ -20,7 +28,9 @@ export class LevelSlider {
     const box = el(doc, 'div', { class: 'slider' });
     this.input = el(doc, 'input', { type: 'range', min: '0', max: '2', step: '1', part: 'slider' });
     this.input.style.minHeight = '60px';
-    box.appendChild(this.input);
+    const ticks = el(doc, 'div', { class: 'ticks' });
+    for (let i = 0; i < 3; i++) ticks.appendChild(el(doc, 'i'));
+    box.append(ticks, this.input);
     root.appendChild(box);
     this.last = null;
     this.input.addEventListener('input', () => {
