@@ -13,7 +13,8 @@
 # environment when set: VDSKIN_COMPANY_NAME and VDSKIN_LEGAL_COPYRIGHT (the
 # module project is reconfigured when they differ from its cache). VERIFY_RULES, a list of rule ids, limits
 # verification to those rules (the fixture tree, which is not the real
-# inventory, uses it).
+# inventory, uses it). PENDING names a pending list for a tree outside the
+# repository (see below).
 set -euo pipefail
 
 [ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: $0 BUILD [SRC]" >&2; exit 2; }
@@ -56,10 +57,13 @@ fi
 
 # Verify; the build fails on any finding (the module stays in BUILD for a
 # look, but make reports the failure).
-# module/pending.txt names the files of the inventory that later work adds.
+# module/pending.txt names the files of the inventory that later work adds;
+# it applies to the repository's own tree, or to another when PENDING names it.
 rules=()
 for r in ${VERIFY_RULES:-}; do rules+=(--rule "$r"); done
-[ -f "$root/module/pending.txt" ] && [ "$src" = "$root" ] && rules+=(--pending "$root/module/pending.txt")
+pending=${PENDING-}
+[ -z "${PENDING+set}" ] && [ "$src" = "$root" ] && pending=$root/module/pending.txt
+if [ -n "$pending" ] && [ -f "$pending" ]; then rules+=(--pending "$pending"); fi
 if ! "$skin" verify "$out" "${rules[@]}"; then
   echo "build-module: $out breaks the module's rules (see above)" >&2
   exit 1

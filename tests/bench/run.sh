@@ -26,6 +26,7 @@ fi
 mkdir -p "$tmp/src"
 if [ "$tree" = real ]; then
   for l in EN_US ES_LA JP_JP KO_KR PT_BR; do [ -d "$root/$l" ] && cp -r "$root/$l" "$tmp/src/"; done
+  export PENDING=$root/module/pending.txt
 else
   /usr/bin/python3 "$root/tests/fixtures/make_tree.py" "$tmp/src" >/dev/null
   # The fixture is not the real inventory: verify its shape only.
@@ -71,3 +72,11 @@ count=$("$SKIN" ls "$module" --json | grep -c '"size"')
 awk -v m="$size" -v p="$payload" -v n="$count" 'BEGIN {
   printf "module %d bytes, %d resources holding %d bytes: module is %.2f%% of the payload (+%.2f%%)\n",
     m, n, p, 100 * m / p, 100 * (m - p) / p }'
+
+# Serving: one resource over loopback, and the main window in headless Chromium.
+if [ -x "$build/host/serve_bench" ]; then
+  "$build/host/serve_bench" "$build/VDSkin.dll"
+fi
+if [ -d "$root/node_modules/playwright-core" ]; then
+  KX_BUILD=$build node "$root/tests/browser/bench_main.mjs"
+fi
