@@ -125,7 +125,14 @@ describe('host objects: what a page may name', () => {
         return null.x;
       }
     }
-    const e = caught(() => new Broken(host, 'broken')._expose().Go());
+    const report = console.error;
+    console.error = () => {}; // the simulator reports its own faults on the console
+    let e;
+    try {
+      e = caught(() => new Broken(host, 'broken')._expose().Go());
+    } finally {
+      console.error = report;
+    }
     assert.equal(typeof e.description, 'string');
     assert.equal(e.description, e.message);
   });

@@ -4,7 +4,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { LOCALES, screenshotDir } from '../lib/harness.mjs';
+import { LOCALES, screenshotDir, serve, context, installHostDouble, hostWith } from '../lib/harness.mjs';
 import {
   openPreview, mainReady, hostLog, callNames, tabs, clickTab, hostWindows, waitFor, SECVIEW,
 } from './preview.mjs';
@@ -72,6 +72,8 @@ describe('preview: tabs and security level', () => {
       assert.match(inner.url(), /\/secview\.htm$/);
       await waitFor('the slider', () => inner.locator('#div_seclevel input[type=range]').count());
       assert.deepEqual(enabled(await tabs(main)), [false, false, false, false, true]);
+      // The tab page's page object is the main window's.
+      assert.equal(await main.evaluate(() => window.frames.frm_view.external === window.external), true);
 
       // The user drags the slider to High: the page hears it through its callback.
       await inner.locator('#div_seclevel input[type=range]').fill('0');
@@ -181,6 +183,24 @@ describe('preview: injected host failures', () => {
       assert.equal(text, "Object doesn't support this property or method");
     } finally {
       await tp.close();
+    }
+  });
+});
+
+describe('preview: the bridge', () => {
+  test('a page opened outside the shell keeps a host double installed before it', async () => {
+    const srv = await serve({ preview: true });
+    const page = await (await context()).newPage();
+    try {
+      await page.addInitScript(installHostDouble, hostWith({}));
+      await page.goto(srv.url('EN_US/MAIN.HTM'));
+      const calls = await page.evaluate(() => window.__kx.journal.filter((e) => e.type === 'call').map((e) => e.member));
+      assert.deepEqual(calls.slice(0, 2), ['SetWindowSize', 'Initialize']);
+      // The preview did put its bridge first into the page.
+      const html = await (await fetch(srv.url('EN_US/MAIN.HTM'))).text();
+      assert.match(html, /^<!DOCTYPE[^>]*><script src="\/_host\/bridge\.js"><\/script>/);
+    } finally {
+      await page.close();
     }
   });
 });
