@@ -22,18 +22,7 @@ SKIN_COMMAND(ls, "MODULE [--json]", "list the resources of a module",
              "           type and name are numbers, or strings when named") {
   std::string path;
   bool json = false;
-  for (const auto& a : args) {
-    if (a == "--json") {
-      json = true;
-    } else if (!a.empty() && a[0] == '-') {
-      return skin::cli::usageError(skin_cmd_def_ls, "unknown option " + a);
-    } else if (path.empty()) {
-      path = a;
-    } else {
-      return skin::cli::usageError(skin_cmd_def_ls, "one module only");
-    }
-  }
-  if (path.empty()) return skin::cli::usageError(skin_cmd_def_ls, "no module given");
+  if (int rc = skin::cli::moduleArgs(skin_cmd_def_ls, args, path, {{"--json", &json}})) return rc;
   const skin::Module m = skin::Module::load(path);
   const auto all = m.resources();
   std::string out;

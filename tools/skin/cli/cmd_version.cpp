@@ -30,18 +30,8 @@ SKIN_COMMAND(
     "           numbers as JSON numbers; strings in record order") {
   std::string path;
   bool json = false;
-  for (const auto& a : args) {
-    if (a == "--json") {
-      json = true;
-    } else if (!a.empty() && a[0] == '-') {
-      return skin::cli::usageError(skin_cmd_def_version, "unknown option " + a);
-    } else if (path.empty()) {
-      path = a;
-    } else {
-      return skin::cli::usageError(skin_cmd_def_version, "one module only");
-    }
-  }
-  if (path.empty()) return skin::cli::usageError(skin_cmd_def_version, "no module given");
+  if (int rc = skin::cli::moduleArgs(skin_cmd_def_version, args, path, {{"--json", &json}}))
+    return rc;
   const skin::Module m = skin::Module::load(path);
   auto r = m.findId(1, skin::kRtVersion);
   if (!r) throw skin::InputError(path + ": no version record (type 16, id 1)");

@@ -5,7 +5,10 @@
 // InputError and FormatError thrown by a command are reported by main.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace skin::cli {
@@ -30,11 +33,17 @@ bool wantsHelp(const Command& c, const Args& args);
 // Prints "skin NAME: message" and the usage line to stderr; returns 2.
 int usageError(const Command& c, const std::string& message);
 
+using Flag = std::pair<std::string_view, bool*>;
+// Reads "MODULE [--flag]...": one module path and any of the named switches.
+// Returns 0, or usageError's 2 after reporting what is wrong.
+int moduleArgs(const Command& c, const Args& args, std::string& module,
+               std::initializer_list<Flag> flags = {});
+
 }  // namespace skin::cli
 
-#define SKIN_COMMAND(ident, usage, summary, help)                                       \
-  static int skin_cmd_##ident(const ::skin::cli::Args& args);                           \
-  static const ::skin::cli::Command skin_cmd_def_##ident{#ident, usage, summary, help,  \
-                                                         &skin_cmd_##ident};            \
+#define SKIN_COMMAND(ident, usage, summary, help)                                        \
+  static int skin_cmd_##ident(const ::skin::cli::Args& args);                            \
+  static const ::skin::cli::Command skin_cmd_def_##ident{#ident, usage, summary, help,   \
+                                                         &skin_cmd_##ident};             \
   static const ::skin::cli::CommandRegistrar skin_cmd_reg_##ident(skin_cmd_def_##ident); \
   static int skin_cmd_##ident(const ::skin::cli::Args& args)

@@ -50,6 +50,26 @@ int usageError(const Command& c, const std::string& message) {
   return 2;
 }
 
+int moduleArgs(const Command& c, const Args& args, std::string& module,
+               std::initializer_list<Flag> flags) {
+  for (const std::string& a : args) {
+    const Flag* flag = nullptr;
+    for (const Flag& f : flags)
+      if (a == f.first) flag = &f;
+    if (flag) {
+      *flag->second = true;
+    } else if (!a.empty() && a[0] == '-') {
+      return usageError(c, "unknown option " + a);
+    } else if (module.empty()) {
+      module = a;
+    } else {
+      return usageError(c, "one module only");
+    }
+  }
+  if (module.empty()) return usageError(c, "no module given");
+  return 0;
+}
+
 int run(int argc, char** argv) {
   if (argc < 2) {
     printOverview(stderr);
@@ -85,4 +105,6 @@ int run(int argc, char** argv) {
 
 }  // namespace skin::cli
 
-int main(int argc, char** argv) { return skin::cli::run(argc, argv); }
+int main(int argc, char** argv) {
+  return skin::cli::run(argc, argv);
+}
