@@ -3,18 +3,18 @@
 // page's own scripts run. A page shown outside the shell keeps the browser's own object.
 (function () {
   'use strict';
-  var host = null;
+  let host = null;
   try {
     host = window.top !== window ? window.top.__kestrixHost : null;
-  } catch (e) {
+  } catch {
     host = null;
   }
   if (!host) return;
-  var external = host.attach(window);
+  const external = host.attach(window);
   if (!external) return;
   try {
     window.external = external;
-  } catch (e) {
+  } catch {
     // fall through to defineProperty
   }
   if (window.external !== external) {

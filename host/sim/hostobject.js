@@ -84,7 +84,6 @@ export class HostObject {
 // Makes the proxy through which pages reach `impl`.
 export function expose(host, impl) {
   const { methods, props } = membersOf(impl.constructor);
-  const kind = impl._kind;
   const target = {};
   const fns = new Map();
 
