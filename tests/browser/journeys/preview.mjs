@@ -159,6 +159,7 @@ g_dlg.SetWindowSize(325, 174);
 document.body.onload = function () {
 	g_dlg.Initialize(document);
 	document.all["mode"].innerText = g_dlg.AddFlag ? "add" : "edit";
+	document.all["port"].value = g_dlg.RulePort;
 };
 document.body.onunload = function () { g_dlg.Uninitialize(); };
 function OnOk() {

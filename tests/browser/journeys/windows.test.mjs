@@ -205,4 +205,33 @@ describe('preview: a dialog opened by a controller', () => {
       await tp.close();
     }
   });
+
+  test('the list: Shift-click selects a range, arrows move; a double-click edits that rule in place', async () => {
+    const tp = await openPreview('locale=EN_US&level=0', { fixtures });
+    try {
+      const main = await mainReady(tp);
+      await clickTab(main, 1);
+      const view = await tp.waitForFrame('frm_view', /netview\.htm$/i);
+      const rows = view.locator('#div_portlist tr[data-key]');
+      await waitFor('the port list', async () => (await rows.count()) === 3);
+      const selected = () => rows.evaluateAll((trs) => trs.map((tr) => tr.getAttribute('aria-selected') === 'true'));
+      await rows.nth(0).click();
+      await rows.nth(2).click({ modifiers: ['Shift'] });
+      assert.deepEqual(await selected(), [true, true, true]);
+      await tp.page.keyboard.press('ArrowUp');
+      assert.deepEqual(await selected(), [false, true, false]);
+
+      await rows.nth(0).dblclick();
+      const dlg = await waitFor('the dialog', () => windowFrame(tp, 'dialog', 'netaddport.htm'));
+      await waitFor('edit mode', async () => (await dlg.locator('#mode').innerText()) === 'edit');
+      assert.equal(await dlg.locator('#port').inputValue(), '80');
+      await dlg.locator('#port').fill('8081');
+      await dlg.locator('#ok').click();
+      await waitFor('dialog closed', async () => !(await hostWindows(tp)).some((w) => w.kind === 'dialog'));
+      await waitFor('the changed row', async () => (await rows.nth(0).locator('td').allInnerTexts()).join() === 'TCP,8081,Allow');
+      assert.equal(await rows.count(), 3);
+    } finally {
+      await tp.close();
+    }
+  });
 });
