@@ -20,9 +20,24 @@
   if (window.external !== external) {
     Object.defineProperty(window, 'external', { value: external, configurable: true, writable: true });
   }
-  // A click into the page brings its window to the front.
-  window.addEventListener('pointerdown', function () {
+  // A click into the page brings its window to the front; the page's own title bar (the
+  // element of class "titlebar", outside its links and images) moves the window.
+  window.addEventListener('pointerdown', (ev) => {
     host.activate(window);
+    const t = ev.target;
+    if (ev.button !== 0 || !t || !t.closest || !t.closest('.titlebar') || t.closest('a, img, input, select')) return;
+    const drag = host.beginDrag(window, ev.screenX, ev.screenY);
+    if (!drag) return;
+    t.setPointerCapture(ev.pointerId);
+    const move = (e) => drag.to(e.screenX, e.screenY);
+    const end = () => {
+      t.removeEventListener('pointermove', move);
+      t.removeEventListener('pointerup', end);
+      t.removeEventListener('pointercancel', end);
+    };
+    t.addEventListener('pointermove', move);
+    t.addEventListener('pointerup', end);
+    t.addEventListener('pointercancel', end);
   }, true);
   window.addEventListener('error', function (ev) {
     host.noteScriptError(window, ev.message || String(ev.error));

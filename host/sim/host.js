@@ -58,6 +58,16 @@ export class Host extends EventTarget {
     }
   }
 
+  // A drag of the window whose frame shows `win` (not of a frame inside a page), from the
+  // pointer's screen position: returns { to(screenX, screenY) }.
+  beginDrag(win, sx, sy) {
+    const w = this.windows.byContentWindow(win);
+    if (!w) return null;
+    const x0 = w.x;
+    const y0 = w.y;
+    return { to: (x, y) => w.move(x0 + x - sx, y0 + y - sy) };
+  }
+
   // Every use of a host object by a page: logged, and subject to an injected fault.
   invoke(impl, member, how, args, fn) {
     const entry = this.log.begin(impl._kind, member, how, args);

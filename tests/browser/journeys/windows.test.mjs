@@ -76,6 +76,27 @@ describe('preview: the console windows', () => {
     });
   }
 
+  test('the main window moves by its title bar', async () => {
+    const tp = await openPreview('locale=EN_US');
+    try {
+      await mainReady(tp);
+      const where = async () => (await tp.eval(() => [window.__kestrixHost.mainWindow.x, window.__kestrixHost.mainWindow.y]));
+      const [x0, y0] = await where();
+      const box = await tp.page.locator('.hostwin-main iframe').boundingBox();
+      const m = tp.page.mouse;
+      await m.move(box.x + 200, box.y + 8);
+      await m.down();
+      await m.move(box.x + 260, box.y + 40, { steps: 4 });
+      await m.move(box.x + 300, box.y + 58, { steps: 4 });
+      await m.up();
+      assert.deepEqual(await where(), [x0 + 100, y0 + 50]);
+      const moved = await tp.page.locator('.hostwin-main iframe').boundingBox();
+      assert.deepEqual([moved.x - box.x, moved.y - box.y], [100, 50]);
+    } finally {
+      await tp.close();
+    }
+  });
+
   test('help shows that help was asked for, without a message box', async () => {
     const tp = await openPreview('locale=ES_LA');
     try {
