@@ -11,6 +11,11 @@ import { msgBox } from './msgbox.js';
 
 export const NOT_SUPPORTED = "Object doesn't support this property or method";
 
+// Names that browsers and tools probe on any object (a promise's "then", JSON's "toJSON", a DOM
+// node test): read as undefined without a log entry, so that awaiting or serialising a host
+// object does not fail.
+const PROBES = new Set(['then', 'toJSON', 'nodeType', 'tagName', 'window', 'document']);
+
 // A failure as the console throws it: pages read `description` (older engine) or
 // `message` (current engines); `number` carries the code.
 export function hostError(description, number = 0x800a01b6) {
@@ -112,6 +117,7 @@ export function expose(host, impl) {
       const p = props.get(name);
       if (p && p.get) return host.invoke(impl, name, 'get', [], () => impl[name]);
       if (name in Object.prototype) return Reflect.get(t, name);
+      if (PROBES.has(name)) return undefined;
       refuse(name, 'get');
       return undefined;
     },

@@ -104,6 +104,14 @@ describe('host objects: what a page may name', () => {
     });
   }
 
+  test('a host object can be awaited and serialised without a refusal', async () => {
+    const host = fakeHost();
+    const x = new Sample(host)._expose();
+    assert.equal(await Promise.resolve(x), x);
+    assert.equal(JSON.stringify(x), '{}');
+    assert.deepEqual(host.log.entries, []);
+  });
+
   test('every use is logged with its arguments and outcome, nested uses one level deeper', () => {
     const host = fakeHost();
     const x = new Sample(host)._expose();
