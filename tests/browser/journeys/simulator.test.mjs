@@ -284,21 +284,23 @@ describe('port rule dialog checks', () => {
   });
 });
 
-test('IPv4 addresses', () => {
-  const cases = [
-    ['192.168.0.1', 0xc0a80001],
-    ['0.0.0.0', 0],
-    ['255.255.255.255', 0xffffffff],
-    ['256.1.1.1', null],
-    ['1.2.3', null],
-    ['1.2.3.4.5', null],
-    ['1..3.4', null],
-    [' 1.2.3.4', null],
-  ];
-  for (const [text, value] of cases) assert.equal(parseIPv4(text), value, text);
-});
+describe('values', () => {
+  test('IPv4 addresses', () => {
+    const cases = [
+      ['192.168.0.1', 0xc0a80001],
+      ['0.0.0.0', 0],
+      ['255.255.255.255', 0xffffffff],
+      ['256.1.1.1', null],
+      ['1.2.3', null],
+      ['1.2.3.4.5', null],
+      ['1..3.4', null],
+      [' 1.2.3.4', null],
+    ];
+    for (const [text, value] of cases) assert.equal(parseIPv4(text), value, text);
+  });
 
-test('hostError carries description, message and number', () => {
-  const e = hostError('x', 7);
-  assert.deepEqual([e.description, e.message, e.number, e instanceof Error], ['x', 'x', 7, true]);
+  test('hostError carries description, message and number', () => {
+    const e = hostError('x', 7);
+    assert.deepEqual([e.description, e.message, e.number, e instanceof Error], ['x', 'x', 7, true]);
+  });
 });
