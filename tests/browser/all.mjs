@@ -6,7 +6,7 @@
 //
 // With filters, only test files whose path contains one of them are loaded.
 
-import { after, test } from 'node:test';
+import { after, describe, test } from 'node:test';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -28,21 +28,27 @@ function find(dir) {
   return out;
 }
 
-after(async () => {
-  await closeBrowser();
-  await stopServers();
-});
-
 const files = find(here)
   .filter((f) => !filters.length || filters.some((s) => path.relative(here, f).includes(s)))
   .sort();
-// A file that fails to load is reported as a failing test; the others still run.
-for (const f of files) {
-  try {
-    await import(pathToFileURL(f).href);
-  } catch (e) {
-    test(`load ${path.relative(here, f)}`, () => {
-      throw e;
-    });
+
+// Every file is loaded inside one suite, whose closing hook runs only after
+// the tests of all of them: a closing hook of the root would run as soon as
+// the tests registered so far had finished, before later files had loaded,
+// and their tests would then start a browser and a server that nothing closes.
+describe('browser', async () => {
+  after(async () => {
+    await closeBrowser();
+    await stopServers();
+  });
+  // A file that fails to load is reported as a failing test; the others still run.
+  for (const f of files) {
+    try {
+      await import(pathToFileURL(f).href);
+    } catch (e) {
+      test(`load ${path.relative(here, f)}`, () => {
+        throw e;
+      });
+    }
   }
-}
+});
