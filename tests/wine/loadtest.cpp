@@ -37,8 +37,8 @@ std::wstring widen(const std::string& s) {
 }
 
 std::string narrow(const std::wstring& w) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
-                              nullptr, nullptr);
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr,
+                              nullptr);
   std::string s(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
                       nullptr);
@@ -82,8 +82,10 @@ void checkResources(HMODULE h, const std::wstring& listPath) {
     // By the lower-case name, as pages reference it, and no language.
     HRSRC r = FindResourceW(h, widen(lower).c_str(), MAKEINTRESOURCEW(23));
     if (!r) {
-      if (++misses <= 20) check(false, "FindResourceW by lower-case name", name);
-      else ++failed;
+      if (++misses <= 20)
+        check(false, "FindResourceW by lower-case name", name);
+      else
+        ++failed;
       continue;
     }
     DWORD size = SizeofResource(h, r);
@@ -142,8 +144,7 @@ void checkVersion(const std::wstring& module, const std::string& company,
                  fixed->dwProductVersionMS == 0x00040000 && fixed->dwProductVersionLS == 7 &&
                  fixed->dwFileFlagsMask == 0x3F && fixed->dwFileFlags == 0 &&
                  fixed->dwFileOS == 0x00040004 && fixed->dwFileType == 2 &&
-                 fixed->dwFileSubtype == 0 && fixed->dwFileDateMS == 0 &&
-                 fixed->dwFileDateLS == 0;
+                 fixed->dwFileSubtype == 0 && fixed->dwFileDateMS == 0 && fixed->dwFileDateLS == 0;
     check(right, "fixed part reads 4.0.0.7, mask 0x3F, OS 0x40004, DLL", buf);
   }
 

@@ -1,8 +1,8 @@
+#include "skin/io.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
-#include "skin/io.h"
 
 namespace fs = std::filesystem;
 

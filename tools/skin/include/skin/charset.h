@@ -46,7 +46,6 @@ std::optional<std::string> decodeText(std::span<const unsigned char> bytes, Char
 std::optional<std::string> encodeFor(std::string_view resourceName, std::string_view utf8,
                                      CharsetProblem* problem);
 std::optional<std::string> decodeFor(std::string_view resourceName,
-                                     std::span<const unsigned char> bytes,
-                                     CharsetProblem* problem);
+                                     std::span<const unsigned char> bytes, CharsetProblem* problem);
 
 }  // namespace skin
