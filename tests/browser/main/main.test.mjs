@@ -6,7 +6,7 @@ import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage, hostWith, fn, LOCALES } from '../lib/harness.mjs';
 
-// Each locale's values, written out from the description of the window.
+// Each locale's values, written out here as the main window must show them.
 const LOCALE = {
   EN_US: {
     charset: 'windows-1252', // "en" names no set: the default applies
