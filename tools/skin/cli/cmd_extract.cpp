@@ -40,12 +40,6 @@ std::string unsafe(const std::string& name) {
   return "";
 }
 
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 void writeFile(const fs::path& p, std::span<const std::uint8_t> b) {
   std::FILE* f = std::fopen(p.c_str(), "wbx");
   if (!f) throw skin::InputError(p.string() + ": cannot create");
@@ -75,7 +69,7 @@ SKIN_COMMAND(extract, "MODULE DIR", "write every resource of a module into a fol
   auto add = [&](const std::string& rel, std::span<const std::uint8_t> bytes) {
     if (std::string why = unsafe(rel); !why.empty())
       throw skin::InputError("refusing resource name '" + rel + "': it " + why);
-    auto [it, fresh] = byUpper.emplace(upper(rel), rel);
+    auto [it, fresh] = byUpper.emplace(skin::upperAscii(rel), rel);
     if (!fresh)
       throw skin::InputError("refusing resource name '" + rel + "': it clashes with '" +
                              it->second + "'");

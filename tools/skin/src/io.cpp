@@ -37,4 +37,10 @@ void writeFileAtomic(const std::filesystem::path& path, const void* data, std::s
   }
 }
 
+std::string upperAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
 }  // namespace skin

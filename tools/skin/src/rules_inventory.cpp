@@ -20,12 +20,6 @@ namespace {
 
 namespace inv = inventory;
 
-std::string upperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 std::string sizeText(unsigned w, unsigned h) {
   return std::to_string(w) + " x " + std::to_string(h);
 }

@@ -22,12 +22,6 @@ struct Place {
 };
 constexpr Place kPlaces[] = {{"", ".HTM"}, {"JS", ".JS"}, {"STYLE", ".CSS"}, {"IMG", ".GIF"}};
 
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 bool isLocale(const std::string& name) {
   const auto& l = localeFolders();
   return std::find(l.begin(), l.end(), name) != l.end();
@@ -42,7 +36,7 @@ const Place* placeOf(std::string_view folder) {
 // Why a file name may not stand in `place`, or "" when it may.
 std::string nameProblem(const std::string& base, const Place& place) {
   if (std::any_of(base.begin(), base.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
-    return "file name is not upper case (the resource name would be " + upper(base) + ")";
+    return "file name is not upper case (the resource name would be " + upperAscii(base) + ")";
   for (char c : base) {
     bool ok = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
     if (!ok) {
@@ -142,8 +136,9 @@ std::vector<StagedFile> prepareStage(const fs::path& src) {
         locales.push_back(n);
       else
         problems.add(e.path().string() + ": a locale folder must be a directory");
-    } else if (isLocale(upper(n))) {
-      problems.add(e.path().string() + ": locale folder name is not upper case (" + upper(n) + ")");
+    } else if (isLocale(upperAscii(n))) {
+      problems.add(e.path().string() + ": locale folder name is not upper case (" + upperAscii(n) +
+                   ")");
     }
   }
   if (locales.empty() && problems.empty())
@@ -169,7 +164,7 @@ std::vector<StagedFile> prepareStage(const fs::path& src) {
       const int depth = it.depth();  // 0: in the locale folder, 1: in a subfolder
       const bool isDir = it->is_directory();
 
-      auto [pos, fresh] = byUpper.emplace(upper(relName), relName);
+      auto [pos, fresh] = byUpper.emplace(upperAscii(relName), relName);
       if (!fresh) {
         problems.add(shown + ": differs only by case from " + (src / pos->second).string());
         if (isDir) it.disable_recursion_pending();
@@ -184,8 +179,8 @@ std::vector<StagedFile> prepareStage(const fs::path& src) {
           problems.add(shown + ": folders go one level deep only (JS, STYLE, IMG)");
           it.disable_recursion_pending();
         } else if (!placeOf(dn) || dn.empty()) {
-          problems.add(shown + (placeOf(upper(dn)) && !upper(dn).empty()
-                                    ? ": folder name is not upper case (" + upper(dn) + ")"
+          problems.add(shown + (placeOf(upperAscii(dn)) && !upperAscii(dn).empty()
+                                    ? ": folder name is not upper case (" + upperAscii(dn) + ")"
                                     : ": not one of the subfolders JS, STYLE, IMG"));
           it.disable_recursion_pending();
         }

@@ -36,4 +36,8 @@ inline void writeFileAtomic(const std::filesystem::path& path, const Bytes& byte
   writeFileAtomic(path, bytes.data(), bytes.size());
 }
 
+// ASCII letters to upper case, the rest unchanged: how the loader folds a
+// resource name before it looks it up.
+std::string upperAscii(std::string s);
+
 }  // namespace skin
