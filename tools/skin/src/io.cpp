@@ -148,8 +148,10 @@ FileBytes FileBytes::open(const std::filesystem::path& path, std::uint64_t limit
       throw FormatError(path.string() + ": " + std::to_string(size) + " bytes, larger than " +
                         std::to_string(limit) +
                         " (a module addresses its file with 32-bit offsets)");
-    if (size == 0) return out;
-    void* p = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, f.fd, 0);
+    // A size of 0 may be a file made on reading (/proc): read it.
+    void* p = size == 0 ? MAP_FAILED
+                        : ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE,
+                                 f.fd, 0);
     if (p != MAP_FAILED) {
       out.map_ = p;
       out.data_ = static_cast<const std::uint8_t*>(p);
