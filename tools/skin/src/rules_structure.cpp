@@ -214,13 +214,13 @@ SKIN_RULE(locale_structure,
                      "has handler " + shown(h) + " " + times(n) + ", " + refName + " " + times(m));
       }
 
-      if (have.doctype != want.doctype && !allowed(path, folder, Aspect::Doctype, ""))
-        ctx.report(name, (have.doctype.empty()
-                              ? "declares no document type"
-                              : "declares the document type \"" + shown(have.doctype) + "\"") +
-                             "; " + refName +
-                             (want.doctype.empty() ? " declares none"
-                                                   : " declares \"" + shown(want.doctype) + "\""));
+      if (have.doctype != want.doctype && !allowed(path, folder, Aspect::Doctype, "")) {
+        auto declares = [](const std::string& d) {
+          return d.empty() ? std::string("declares no document type")
+                           : "declares <!" + shown(d) + ">";
+        };
+        ctx.report(name, declares(have.doctype) + "; " + refName + " " + declares(want.doctype));
+      }
     }
   }
 }

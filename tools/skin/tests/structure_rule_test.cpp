@@ -137,9 +137,9 @@ TEST(LocaleStructure, ReportsEachWayACopyDiffersFromEnUs) {
        [](std::string s) {
          return "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">\r\n" + s;
        },
-       {"declares the document type \"DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 "
-        "Transitional//EN\"\"; " +
-        en + " declares none"}},
+       {"JP_JP/APPADD.HTM: declares <!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 "
+        "Transitional//EN\">; " +
+        en + " declares no document type"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
