@@ -49,11 +49,30 @@ case "$cmd" in
     ;;
   test)
     build_targets skin skin_tests
-    echo "sanitized suite (clang, ASan + UBSan, halt on error, leaks detected):"
+    echo "skin_tests under ASan + UBSan (clang, -O1; halt on error, leaks detected), $jobs shards"
     start=$(date +%s%N)
-    (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300)
+    # The suite split into shards run side by side (GoogleTest sharding);
+    # each shard is a process of its own, so a leak fails its shard.
+    logs=$dir/sanitize-logs
+    rm -rf "$logs" && mkdir -p "$logs"
+    pids=()
+    for ((i = 0; i < jobs; i++)); do
+      GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$i "$dir/skin_tests" --gtest_brief=1 \
+        >"$logs/shard$i.log" 2>&1 &
+      pids+=($!)
+    done
+    failed=0
+    for ((i = 0; i < jobs; i++)); do
+      if ! wait "${pids[$i]}"; then
+        failed=1
+        echo "--- shard $i of $jobs failed:"
+        cat "$logs/shard$i.log"
+      fi
+    done
     ms=$((($(date +%s%N) - start) / 1000000))
-    printf 'sanitized suite: %d.%01d s\n' $((ms / 1000)) $((ms % 1000 / 100))
+    passed=$(cat "$logs"/shard*.log | awk '/^\[  PASSED  \]/ { n += $4 } END { print n + 0 }')
+    printf 'sanitized suite: %s tests passed, %d.%01d s\n' "${passed:-0}" $((ms / 1000)) $((ms % 1000 / 100))
+    exit $failed
     ;;
   *)
     echo "usage: $0 configure|build|test BUILD [TARGET...]" >&2
