@@ -4,8 +4,9 @@
 // Input: one byte choosing the resource name from the table below (past the
 // table's end, the name is read from the input up to the first LF), then
 // the file's bytes. Checked:
-//   - a source that encodes decodes back to itself (a staged file always
-//     passes verify's charset check and says what the source said);
+//   - a source that encodes decodes again (a staged file always passes
+//     verify's charset check), and the text read back stages to the same
+//     bytes (staging is a fixed point after one round);
 //   - bytes that decode encode back to the same bytes (what verify accepts,
 //     staging can write);
 //   - a name outside the locale folders is refused with InputError, never
@@ -91,9 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       skin::CharsetProblem q;
       auto back = skin::decodeFor(name, bytesOf(*encoded), &q);
       if (!back) fail("staged bytes do not decode: " + q.message, name);
-      std::string_view want = in;
-      if (cs == skin::Charset::Utf8Bom && want.starts_with("\xEF\xBB\xBF")) want.remove_prefix(3);
-      if (*back != want) fail("a staged file decodes to other text than its source", name);
+      // Typed characters with a JIS twin (EM DASH, FULLWIDTH TILDE...) are
+      // staged as the twin, so the text read back may differ from the
+      // source; staging it again must give the very same bytes.
+      skin::CharsetProblem r;
+      auto again = skin::encodeFor(name, *back, &r);
+      if (!again) fail("a staged file's text does not stage again: " + r.message, name);
+      if (*again != *encoded) fail("a staged file's text stages to other bytes", name);
+      if ((cs == skin::Charset::Ascii || cs == skin::Charset::Windows1252) && *back != in)
+        fail("a single-byte set changed the text in staging", name);
     } else if (p.line == 0 || p.message.empty()) {
       fail("a refused source without a line or a reason", name);
     }
