@@ -23,8 +23,8 @@ set(_skin_fuzz_dir ${CMAKE_CURRENT_LIST_DIR})
 # The in-memory module builder of the tests makes the serve target's module
 # and the generated seeds.
 add_library(skin_fuzz_builder OBJECT ${CMAKE_SOURCE_DIR}/tools/skin/tests/module_builder.cpp)
-target_link_libraries(skin_fuzz_builder PUBLIC ${_skin_fuzz_libs})
-target_include_directories(skin_fuzz_builder PUBLIC ${CMAKE_SOURCE_DIR}/tools/skin/tests)
+target_include_directories(skin_fuzz_builder PUBLIC ${CMAKE_SOURCE_DIR}/tools/skin/include
+                                                   ${CMAKE_SOURCE_DIR}/tools/skin/tests)
 
 file(GLOB _skin_fuzz_targets CONFIGURE_DEPENDS ${_skin_fuzz_dir}/fuzz_*.cpp)
 set(SKIN_FUZZ_TARGETS "")
