@@ -11,6 +11,7 @@ LOCALES  := EN_US ES_LA JP_JP KO_KR PT_BR
 SOURCES  := $(shell find $(LOCALES) -type f 2>/dev/null)
 
 .PHONY: all deps check check-deps tool module test-cpp test-pe test-wine test-fixture test-browser bench clean
+.PHONY: fuzz test-sanitize test-fuzz
 
 all: $(MODULE)
 
@@ -34,7 +35,7 @@ module: $(MODULE)
 $(MODULE): tool $(SOURCES) module/CMakeLists.txt $(wildcard module/*)
 	scripts/build-module.sh $(BUILD)
 
-check: check-deps all test-cpp test-pe test-wine test-fixture test-browser
+check: check-deps all test-cpp test-pe test-wine test-fixture test-browser test-sanitize test-fuzz
 
 test-cpp: tool
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS)
@@ -51,6 +52,21 @@ test-fixture: tool
 
 test-browser: $(MODULE)
 	@if [ -x tests/browser/run.sh ]; then tests/browser/run.sh $(BUILD); else echo "(no browser tests yet)"; fi
+
+# The sanitizer tree (clang, ASan + UBSan, -O1) in $(BUILD)/asan: the test
+# suite under it, and each fuzz target briefly (FUZZ_CHECK_SECONDS each).
+FUZZ_SECONDS       ?= 60
+FUZZ_CHECK_SECONDS ?= 15
+test-sanitize: check-deps
+	scripts/sanitize.sh test $(BUILD)
+
+test-fuzz: check-deps $(MODULE)
+	scripts/fuzz.sh $(BUILD) $(FUZZ_CHECK_SECONDS)
+
+# Every fuzz target for FUZZ_SECONDS each; fails on a crash.
+fuzz: $(MODULE)
+	@scripts/install-deps.sh fuzz
+	scripts/fuzz.sh $(BUILD) $(FUZZ_SECONDS)
 
 bench: all
 	@[ -x tests/bench/run.sh ] && tests/bench/run.sh $(BUILD)
