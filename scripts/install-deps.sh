@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build_pkgs=(
-  cmake g++ make pkg-config
+  cmake ninja-build g++ make pkg-config
   libgtest-dev
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   libcpp-httplib-dev
