@@ -24,10 +24,16 @@ MODULE   := $(BUILD)/VDSkin.dll
 TOOL_STAMP := $(BUILD)/host/.built
 DEPS_STAMP := $(BUILD)/.deps-build
 
-# The locale folders, and SHARED/ (files kept once for every locale and
-# written into each folder by staging). Folders are prerequisites too: a
-# folder's time changes when a file in it comes or goes.
-LOCALES  := EN_US ES_LA JP_JP KO_KR PT_BR
+# The locale folders come from the tool's inventory (`skin inventory
+# --locales`), written into BUILD/locales.mk whenever the tool is rebuilt;
+# make reads it again after writing it. With SHARED/ (files kept once for
+# every locale, written into each folder by staging) they are the module's
+# sources. Folders are prerequisites too: a folder's time changes when a
+# file in it comes or goes.
+LOCALES_MK := $(BUILD)/locales.mk
+ifneq ($(filter-out clean deps check-deps,$(or $(MAKECMDGOALS),all)),)
+-include $(LOCALES_MK)
+endif
 SOURCES  := $(shell find $(wildcard $(LOCALES) SHARED) 2>/dev/null)
 # What the host build (CMake: tool, tests, image generator, benchmarks) reads.
 TOOL_SOURCES := CMakeLists.txt $(shell find tools tests -type f \( -name '*.cpp' -o -name '*.h' \
@@ -58,6 +64,10 @@ $(TOOL_STAMP): $(TOOL_SOURCES) | $(BUILD)/host/CMakeCache.txt
 	@ln -sf host/skin $(SKIN)
 	@touch $@
 $(SKIN): $(TOOL_STAMP)
+
+$(LOCALES_MK): $(TOOL_STAMP)
+	@locales=$$($(SKIN) inventory --locales) && [ -n "$$locales" ] && \
+	  echo "LOCALES := "$$locales >$@.tmp && mv -f $@.tmp $@
 
 # The module: stage the locale folders, write the resource script, cross-link,
 # verify. The script replaces the module only when its bytes change, so the
