@@ -6,7 +6,7 @@
 set -euo pipefail
 
 build_pkgs=(
-  cmake g++ make pkg-config
+  cmake ninja-build g++ make pkg-config
   libgtest-dev
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   libcpp-httplib-dev
@@ -21,6 +21,8 @@ check_pkgs=(
   chromium
   nodejs npm
   fonts-liberation fonts-dejavu-core fonts-ipafont-gothic fonts-nanum  # gifgen's captions (reproduction test)
+  clang clang-tools lld llvm  # the second toolchain (clang-cl, lld-link, llvm-rc), llvm-readobj
+  osslsigncode openssl      # the signed release and its test (a throwaway certificate)
 )
 
 case "${1:-}" in
