@@ -248,6 +248,8 @@ describe('port rule dialog checks', () => {
   const cases = [
     ['', 1, 87],
     ['0', 1, 87],
+    ['65535', 1, 87], // the dialog and its message allow 1 to 65534
+    ['65534', 1, 0],
     ['65536', 1, 87],
     ['8o', 1, 87],
     ['8080', 0, 87],
