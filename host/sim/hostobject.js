@@ -10,8 +10,10 @@
 // refuses names the object does not have, as the console's automation objects do.
 
 import { msgBox } from './msgbox.js';
+import { memberOf } from '../contract.js';
 
 export const NOT_SUPPORTED = "Object doesn't support this property or method";
+export const WRONG_ARGUMENTS = 'Wrong number of arguments or invalid property assignment';
 
 // Names that browsers and tools probe on any object (a promise's "then", JSON's "toJSON", a DOM
 // node test): read as undefined without a log entry, so that awaiting or serialising a host
@@ -112,8 +114,13 @@ export function expose(host, impl) {
   const method = (name) => {
     let fn = fns.get(name);
     if (!fn) {
+      // A method of the host contract takes exactly its number of arguments.
+      const arity = memberOf(impl._kind, name)?.arity;
       fn = function (...args) {
-        return host.invoke(impl, name, 'call', args, () => impl[name](...args));
+        return host.invoke(impl, name, 'call', args, () => {
+          if (arity !== undefined && args.length !== arity) throw hostError(WRONG_ARGUMENTS, 0x800a01c2);
+          return impl[name](...args);
+        });
       };
       Object.defineProperty(fn, 'name', { value: name });
       fns.set(name, fn);

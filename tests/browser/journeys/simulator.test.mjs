@@ -229,6 +229,17 @@ describe('security-level controller', () => {
     ctrl._dispose();
   });
 
+  test('a method of the contract takes its number of arguments, no more, no fewer', () => {
+    const host = fakeHost();
+    const ctrl = new SecCtrl(host, fakeWindow);
+    const x = ctrl._expose();
+    for (const call of [() => x.Update(1), () => x.IsForceLow(true), () => x.ShowMsgBox('text')]) {
+      assert.equal(caught(call).description, 'Wrong number of arguments or invalid property assignment');
+    }
+    assert.equal(x.IsForceLow(), false);
+    ctrl._dispose();
+  });
+
   test('a callback that throws is the page\'s failure: the level change goes on', () => {
     const host = fakeHost();
     const ctrl = new SecCtrl(host, fakeWindow);
