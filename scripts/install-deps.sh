@@ -7,9 +7,8 @@ set -euo pipefail
 
 build_pkgs=(
   cmake ninja-build g++ make pkg-config
-  libgtest-dev
+  libgtest-dev libcpp-httplib-dev  # the serve socket tests use its client
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-  libcpp-httplib-dev
   libgif-dev libfreetype-dev
 )
 # clang with its runtimes (libFuzzer, ASan, UBSan) for the sanitizer tree.
