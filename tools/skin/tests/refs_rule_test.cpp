@@ -203,7 +203,13 @@ ModuleSpec sources(const std::function<void(const std::string&, std::string&)>& 
       if (name != dropImage) spec.html(name, skin::test::tinyGif());
       continue;
     }
-    const fs::path file = fs::path(SKIN_SOURCE_DIR) / name;
+    // A file every folder shares is kept once, in the shared source folder.
+    const auto split = skin::inventory::splitName(name);
+    const auto* entry = split ? skin::inventory::find(split->path) : nullptr;
+    const fs::path file =
+        entry && skin::inventory::isShared(*entry)
+            ? fs::path(SKIN_SOURCE_DIR) / skin::inventory::kSharedSource / std::string(split->path)
+            : fs::path(SKIN_SOURCE_DIR) / name;
     if (!fs::exists(file)) continue;  // pending
     const skin::Bytes raw = skin::readFile(file);
     std::string utf8(raw.begin(), raw.end());
