@@ -85,7 +85,7 @@ VersionBlock parseBlock(const Reader& r, std::span<const std::uint8_t> rec, std:
     b.key.push_back(c);
   }
   p += 2;
-  const std::string name = "'" + utf8(b.key) + "'";
+  const std::string name = "'" + displayText(utf8(b.key), 60) + "'";
   std::size_t v = align4(p);
   if (v > end) v = end;
   if (!allZero(rec.subspan(p, v - p))) b.zeroPadding = false;
