@@ -25,8 +25,9 @@ namespace {
 enum class Aspect { Scripts, Id, Name, Handler, Image, Doctype };
 
 // Where the copies of a page are known to differ. `item` is the id, name or
-// image as written, or the handler as "onclick=code" with blanks folded;
-// "" matches any (the only form for the script list and the doctype).
+// image as written, or the handler as "onclick=code" without the blanks
+// that separate no two words; "" matches any (the only form for the script
+// list and the doctype).
 struct AllowedDifference {
   std::string_view page;     // path below the folder
   std::string_view locales;  // the folders whose copy differs, blank-separated
