@@ -8,12 +8,10 @@ find_package(Freetype)
 if(GIF_FOUND AND FREETYPE_FOUND)
   add_library(gifgen_draw STATIC
     ${CMAKE_CURRENT_LIST_DIR}/canvas.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/looks.cpp
-    # The one table of image names and sizes.
-    ${CMAKE_SOURCE_DIR}/tools/skin/src/inventory.cpp)
-  target_include_directories(gifgen_draw PUBLIC
-    ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/tools/skin/include)
-  target_link_libraries(gifgen_draw PUBLIC GIF::GIF Freetype::Freetype)
+    ${CMAKE_CURRENT_LIST_DIR}/looks.cpp)
+  target_include_directories(gifgen_draw PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+  # The one table of image names and sizes is the skin library's inventory.
+  target_link_libraries(gifgen_draw PUBLIC skin_content GIF::GIF Freetype::Freetype)
 
   add_executable(gifgen ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
   target_link_libraries(gifgen PRIVATE gifgen_draw)

@@ -1,0 +1,437 @@
+#include "skin/resources.h"
+
+#include <algorithm>
+
+#include "bounded.h"
+#include "skin/io.h"
+
+namespace skin {
+
+namespace {
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// UTF-8 to UTF-16; malformed bytes become U+FFFD.
+std::u16string toUtf16(std::string_view s) {
+  std::u16string out;
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+    char32_t cp = 0xFFFD;
+    if (n == 1) {
+      cp = c;
+    } else if (n != 0 && i + n <= s.size()) {
+      cp = c & (0x7F >> n);
+      for (std::size_t k = 1; k < n; ++k) {
+        const unsigned char t = static_cast<unsigned char>(s[i + k]);
+        if ((t & 0xC0) != 0x80) {
+          cp = 0xFFFD;
+          n = k;
+          break;
+        }
+        cp = (cp << 6) | (t & 0x3F);
+      }
+      if (cp > 0x10FFFF) cp = 0xFFFD;
+    } else {
+      n = 1;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+    i += n;
+  }
+  return out;
+}
+
+constexpr std::uint32_t kHigh = 0x80000000u;
+
+// Damage that ends the reading of the whole tree (a tree built to balloon):
+// what was read so far is kept.
+class TreeAbort : public FormatError {
+ public:
+  using FormatError::FormatError;
+};
+
+class TreeParser {
+ public:
+  TreeParser(const PeFile& pe, Problems& problems, std::span<const std::uint8_t> rsrc,
+             std::uint32_t rva)
+      : pe_(pe), problems_(problems), r_(rsrc, "resource directory at RVA " + hex(rva)) {}
+
+  ResourceTree parse() {
+    ResourceTree tree;
+    try {
+      // The root's own header is read outside any entry: a tree without one
+      // has nothing to list, and that is thrown to the caller.
+      forEachEntry(
+          0, "root resource directory", tree.namedCount, [&](ResId id, std::uint32_t target) {
+            TypeEntry t;
+            t.id = std::move(id);
+            const std::string where = "type " + t.id.display();
+            const Descend into(path_, subdirectory(target, where));
+            forEachEntry(into.dir, where, t.namedCount, [&](ResId nid, std::uint32_t ntarget) {
+              NameEntry n;
+              n.id = std::move(nid);
+              const std::string nwhere = t.id.display() + "/" + n.id.display();
+              const Descend nameDir(path_, subdirectory(ntarget, nwhere));
+              forEachEntry(nameDir.dir, nwhere, n.namedCount,
+                           [&](ResId lid, std::uint32_t ltarget) {
+                             LangEntry l;
+                             l.id = std::move(lid);
+                             l.data = dataEntry(ltarget, nwhere + "/" + l.id.display());
+                             n.langs.push_back(std::move(l));
+                           });
+              t.names.push_back(std::move(n));
+            });
+            tree.types.push_back(std::move(t));
+          });
+    } catch (const TreeAbort& e) {
+      problems_.add(e.what());
+    }
+    return tree;
+  }
+
+ private:
+  // The directories from the root down to the one being read.
+  struct Descend {
+    Descend(std::vector<std::uint32_t>& path, std::uint32_t d) : p(path), dir(d) { p.push_back(d); }
+    ~Descend() { p.pop_back(); }
+    std::vector<std::uint32_t>& p;
+    std::uint32_t dir;
+  };
+
+  // Reads a directory's header and calls f for each entry. Damage inside one
+  // entry is that entry's alone: a tolerant read notes it and goes on.
+  template <class F>
+  void forEachEntry(std::uint32_t dir, const std::string& where, std::uint16_t& namedCount, F f) {
+    if (!visited_.insert(dir)) {
+      throw FormatError("resource directory at offset " + hex(dir) + " (" + where +
+                        ") is reached a second time");
+    }
+    r_.need(dir, 16, ("header of " + where).c_str());
+    namedCount = r_.u16(dir + 12);
+    const std::size_t count = std::size_t(namedCount) + r_.u16(dir + 14);
+    r_.need(dir + 16, 8 * count, ("entries of " + where).c_str());
+    // Every entry is stored once in a well-formed tree; directories that
+    // overlap one another would make it balloon.
+    entries_ += count;
+    if (entries_ * 8 > r_.size())
+      throw TreeAbort(
+          "resource directories declare more entries than the " + std::to_string(r_.size()) +
+          "-byte resource directory holds (directories overlap), from " + where + " on");
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t e = dir + 16 + 8 * i;
+      try {
+        f(entryId(r_.u32(e), where), r_.u32(e + 4));
+      } catch (const TreeAbort&) {
+        throw;
+      } catch (const FormatError& err) {
+        problems_.add(err.what());
+      }
+    }
+  }
+
+  ResId entryId(std::uint32_t name, const std::string& where) {
+    ResId id;
+    if (name & kHigh) {
+      const std::uint32_t at = name & ~kHigh;
+      const std::string item = "entry name in " + where;
+      const std::uint16_t len = r_.u16(at, item.c_str());
+      auto chars = r_.span(at + 2, std::size_t(len) * 2, item.c_str());
+      // Every name is stored once in a well-formed directory; entries that
+      // keep pointing at one long string would make the tree balloon.
+      nameBytes_ += 2 + std::size_t(len) * 2;
+      if (nameBytes_ > r_.size())
+        throw TreeAbort("resource names in " + where +
+                        " add up to more text than the resource directory holds "
+                        "(names are shared between entries)");
+      id.named = true;
+      id.name.resize(len);
+      for (std::size_t i = 0; i < len; ++i)
+        id.name[i] = static_cast<char16_t>(chars[2 * i] | (chars[2 * i + 1] << 8));
+    } else {
+      if (name > 0xFFFF)
+        throw FormatError("resource id " + hex(name) + " in " + where + " exceeds 16 bits");
+      id.id = static_cast<std::uint16_t>(name);
+    }
+    return id;
+  }
+
+  std::uint32_t subdirectory(std::uint32_t target, const std::string& where) {
+    if (!(target & kHigh))
+      throw FormatError("resource tree too shallow: " + where +
+                        " points at a data entry where a directory belongs");
+    const std::uint32_t dir = target & ~kHigh;
+    if (std::find(path_.begin(), path_.end(), dir) != path_.end())
+      throw FormatError("resource tree loops: " + where +
+                        " refers back to the directory at offset " + hex(dir));
+    return dir;
+  }
+
+  ResData dataEntry(std::uint32_t target, const std::string& where) {
+    if (target & kHigh) {
+      const std::uint32_t dir = target & ~kHigh;
+      if (std::find(path_.begin(), path_.end(), dir) != path_.end())
+        throw FormatError("resource tree loops: " + where +
+                          " refers back to the directory at offset " + hex(dir));
+      throw FormatError("resource tree deeper than three levels: " + where +
+                        " points at another directory");
+    }
+    const std::string item = "data entry of " + where;
+    r_.need(target, 16, item.c_str());
+    ResData d;
+    d.rva = r_.u32(target);
+    d.size = r_.u32(target + 4);
+    d.codepage = r_.u32(target + 8);
+    d.bytes = pe_.atRva(d.rva, d.size, ("data of resource " + where).c_str());
+    return d;
+  }
+
+  // Offsets of directories already read; a small sorted set.
+  struct Visited {
+    std::vector<std::uint32_t> v;
+    bool insert(std::uint32_t x) {
+      auto it = std::lower_bound(v.begin(), v.end(), x);
+      if (it != v.end() && *it == x) return false;
+      v.insert(it, x);
+      return true;
+    }
+  };
+
+  const PeFile& pe_;
+  Problems& problems_;
+  Reader r_;
+  Visited visited_;
+  std::vector<std::uint32_t> path_{0};
+  std::size_t nameBytes_ = 0;
+  std::size_t entries_ = 0;
+};
+
+std::u16string upperAscii(std::u16string s) {
+  for (auto& c : s)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  return s;
+}
+
+// Binary search of entries [lo, hi) as the loader does it; cmp(entry) < 0
+// when the entry sorts before the key.
+template <class T, class Cmp>
+const T* binarySearch(const std::vector<T>& v, std::size_t lo, std::size_t hi, Cmp cmp) {
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    const int c = cmp(v[mid]);
+    if (c == 0) return &v[mid];
+    if (c < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return nullptr;
+}
+
+int compareId(const ResId& e, std::uint16_t key) {
+  if (e.named) return -1;  // a name among the ids: the search cannot match it
+  return e.id < key ? -1 : e.id > key ? 1 : 0;
+}
+
+int compareName(const ResId& e, const std::u16string& key) {
+  if (!e.named) return 1;
+  const int c = e.name.compare(key);
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+const TypeEntry* findType(const ResourceTree& t, std::uint16_t type) {
+  return binarySearch(t.types, std::min<std::size_t>(t.namedCount, t.types.size()), t.types.size(),
+                      [&](const TypeEntry& e) { return compareId(e.id, type); });
+}
+
+std::optional<Resource> firstLanguage(const TypeEntry& t, const NameEntry* n) {
+  if (!n || n->langs.empty()) return std::nullopt;
+  return Resource{&t.id, &n->id, &n->langs.front()};
+}
+
+}  // namespace
+
+std::string ResId::str() const {
+  if (!named) return std::to_string(id);
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char32_t c = name[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
+        name[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (name[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+    }
+    appendUtf8(out, c);
+  }
+  return out;
+}
+
+std::string ResId::display(std::size_t max) const {
+  if (!named) return std::to_string(id);
+  std::string out;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < name.size(); ++i, ++count) {
+    char32_t c = name[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
+        name[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (name[i + 1] - 0xDC00);
+      ++i;
+    }
+    if (out.size() <= max) appendEscaped(out, c);  // a lone surrogate shows as \uD8xx
+  }
+  return shortenEscaped(std::move(out), count, max);
+}
+
+Module Module::load(const std::filesystem::path& path, Reading mode) {
+  FileBytes file = FileBytes::open(path);
+  try {
+    return Module(std::move(file), mode);
+  } catch (const FormatError& e) {
+    throw FormatError(path.string() + ": " + e.what());
+  }
+}
+
+Module::Module(Bytes bytes, Reading mode) : pe_(std::make_unique<PeFile>(std::move(bytes), mode)) {
+  readTree();
+}
+
+Module::Module(FileBytes file, Reading mode)
+    : pe_(std::make_unique<PeFile>(std::move(file), mode)) {
+  readTree();
+}
+
+void Module::readTree() {
+  Problems& problems = pe_->problems();
+  // Damage that leaves nothing to list: thrown, after what was noted before
+  // it (a file cut short says so first).
+  auto fatal = [&](const std::string& what) {
+    if (problems.empty()) return FormatError(what);
+    return FormatError(problems.list().front() + "; " + what);
+  };
+  const DataDirectory dir = pe_->directory(kDirResource);
+  if (dir.rva == 0 && dir.size == 0) return;
+  std::span<const std::uint8_t> rsrc;
+  try {
+    rsrc = pe_->atRva(dir.rva, dir.size, "resource directory");
+  } catch (const FormatError& e) {
+    if (problems.mode() == Reading::strict) throw;
+    // Read what the section holds of it.
+    rsrc = pe_->restOfSection(dir.rva);
+    if (rsrc.size() < 16) throw fatal(e.what());
+    problems.add(std::string(e.what()) + "; reading the " + std::to_string(rsrc.size()) +
+                 " bytes the file holds");
+  }
+  try {
+    tree_ = TreeParser(*pe_, problems, rsrc, dir.rva).parse();
+  } catch (const FormatError& e) {
+    if (problems.mode() == Reading::strict) throw;
+    throw fatal(std::string("the resource tree cannot be read: ") + e.what());
+  }
+}
+
+Module::Module(Module&&) noexcept = default;
+Module& Module::operator=(Module&&) noexcept = default;
+Module::~Module() = default;
+
+std::vector<Resource> Module::resources() const {
+  std::vector<Resource> out;
+  for (const auto& t : tree_.types)
+    for (const auto& n : t.names)
+      for (const auto& l : n.langs) out.push_back({&t.id, &n.id, &l});
+  return out;
+}
+
+std::optional<Resource> Module::find(std::string_view name, std::uint16_t type) const {
+  const TypeEntry* t = findType(tree_, type);
+  if (!t) return std::nullopt;
+  const std::u16string key = upperAscii(toUtf16(name));
+  const NameEntry* n =
+      binarySearch(t->names, 0, std::min<std::size_t>(t->namedCount, t->names.size()),
+                   [&](const NameEntry& e) { return compareName(e.id, key); });
+  return firstLanguage(*t, n);
+}
+
+std::optional<Resource> Module::findId(std::uint16_t name, std::uint16_t type) const {
+  const TypeEntry* t = findType(tree_, type);
+  if (!t) return std::nullopt;
+  const NameEntry* n =
+      binarySearch(t->names, std::min<std::size_t>(t->namedCount, t->names.size()), t->names.size(),
+                   [&](const NameEntry& e) { return compareId(e.id, name); });
+  return firstLanguage(*t, n);
+}
+
+std::optional<std::string> resolveReference(std::string_view referrer, std::string_view ref) {
+  // Drop the fragment and the query.
+  if (auto p = ref.find_first_of("?#"); p != std::string_view::npos) ref = ref.substr(0, p);
+  if (!ref.empty() && (ref.front() == '/' || ref.front() == '\\')) return std::nullopt;
+  // A scheme: letters, digits, '+', '-', '.' and then ':' before any '/'.
+  if (auto colon = ref.find(':'); colon != std::string_view::npos) {
+    auto slash = ref.find('/');
+    if (slash == std::string_view::npos || colon < slash) return std::nullopt;
+  }
+  if (ref.empty()) return std::string(referrer);
+
+  std::vector<std::string_view> parts;
+  auto split = [&](std::string_view s, bool dirOnly) -> bool {
+    std::size_t start = 0;
+    while (true) {
+      const std::size_t slash = s.find('/', start);
+      if (slash == std::string_view::npos) {
+        if (!dirOnly) {
+          std::string_view seg = s.substr(start);
+          if (seg == "..") {
+            if (parts.empty()) return false;
+            parts.pop_back();
+            parts.push_back("");  // "a/.." names the folder: a trailing slash
+          } else if (seg == ".") {
+            parts.push_back("");
+          } else {
+            parts.push_back(seg);
+          }
+        }
+        return true;
+      }
+      std::string_view seg = s.substr(start, slash - start);
+      if (seg == "..") {
+        if (parts.empty()) return false;
+        parts.pop_back();
+      } else if (seg != ".") {
+        parts.push_back(seg);
+      }
+      start = slash + 1;
+    }
+  };
+  if (!split(referrer, true)) return std::nullopt;
+  if (!split(ref, false)) return std::nullopt;
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += '/';
+    out += parts[i];
+  }
+  return out;
+}
+
+}  // namespace skin
