@@ -101,8 +101,7 @@ std::string times(std::size_t n) {
 }
 
 std::string shown(std::string_view s) {
-  constexpr std::size_t kMax = 80;
-  return s.size() <= kMax ? std::string(s) : std::string(s.substr(0, kMax)) + "...";
+  return displayText(s, 80);
 }
 
 struct Structure {
