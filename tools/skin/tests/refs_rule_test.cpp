@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "module_builder.h"
-#include "skin/charset.h"
-#include "skin/inventory.h"
 #include "skin/io.h"
+#include "skin/stage.h"
 #include "skin/verify.h"
 
 namespace {
@@ -137,6 +136,10 @@ TEST(References, ReportsEveryReferenceOfPagesAndScriptsThatDoesNotResolve) {
         "line 6: url(../x.gif) climbs out of its folder EN_US",
         "line 8: src \"js/string.js\" resolves to EN_US/js/string.js",
         "line 8: href \"appedit.htm\" resolves to EN_US/appedit.htm"}},
+      {"a control character in a reference is shown escaped",
+       "<img src=\"img/a&#1;b.gif\">\n",
+       "",
+       {"line 1: src \"img/a\\x01b.gif\" resolves to EN_US/img/a\\x01b.gif"}},
       {"empty and unclosed references",
        "<img src=\"\">\n<select setupImage=\" \"></select>\n",
        "var a = \"img/btn_close.gif\nvar b = 1;\n",
@@ -191,33 +194,18 @@ TEST(References, PendingFilesAreNotReportedWhilePending) {
   EXPECT_EQ(check(spec).size(), 3u);
 }
 
-// The module's locale sources, carried as staging carries them (text in its
-// character set with CR LF), images as tiny GIFs, with `change` applied to
-// the UTF-8 text of each file first.
+// The module's sources as staging carries them (the shared files written
+// into each folder, text in its character set with CR LF), with `change`
+// applied to the staged text of each file (ASCII edits read the same in
+// every folder's set) and one image left out.
 ModuleSpec sources(const std::function<void(const std::string&, std::string&)>& change = {},
                    const std::string& dropImage = "") {
-  namespace fs = std::filesystem;
   ModuleSpec spec;
-  for (const std::string& name : skin::inventory::resourceNames()) {
-    if (name.ends_with(".GIF")) {
-      if (name != dropImage) spec.html(name, skin::test::tinyGif());
-      continue;
-    }
-    // A file every folder shares is kept once, in the shared source folder.
-    const auto split = skin::inventory::splitName(name);
-    const auto* entry = split ? skin::inventory::find(split->path) : nullptr;
-    const fs::path file =
-        entry && skin::inventory::isShared(*entry)
-            ? fs::path(SKIN_SOURCE_DIR) / skin::inventory::kSharedSource / std::string(split->path)
-            : fs::path(SKIN_SOURCE_DIR) / name;
-    if (!fs::exists(file)) continue;  // pending
-    const skin::Bytes raw = skin::readFile(file);
-    std::string utf8(raw.begin(), raw.end());
-    if (change) change(name, utf8);
-    skin::CharsetProblem problem;
-    auto encoded = skin::encodeFor(name, utf8, &problem);
-    EXPECT_TRUE(encoded) << name << ":" << problem.line << ": " << problem.message;
-    if (encoded) spec.html(name, crlf(*encoded));
+  for (skin::StagedFile& f : skin::prepareStage(SKIN_SOURCE_DIR)) {
+    if (f.name == dropImage) continue;
+    std::string bytes(f.bytes.begin(), f.bytes.end());
+    if (change && !f.name.ends_with(".GIF")) change(f.name, bytes);
+    spec.html(f.name, bytes);
   }
   return spec;
 }

@@ -60,11 +60,9 @@ std::string_view localeOf(std::string_view name) {
   return slash == std::string_view::npos ? std::string_view{} : name.substr(0, slash);
 }
 
-// A reference as printed: long ones are cut.
+// A reference as printed: escaped, and cut when long.
 std::string shown(std::string_view ref) {
-  constexpr std::size_t kMax = 120;
-  if (ref.size() <= kMax) return std::string(ref);
-  return std::string(ref.substr(0, kMax)) + "...";
+  return displayText(ref);
 }
 
 std::string describe(const Reference& r) {
@@ -179,7 +177,7 @@ struct Checker {
     }
     if (auto found = ctx.module.find(*target)) return found->name->str();
     if (ctx.pending.count(upperAscii(*target))) return std::nullopt;
-    report(referrer, where + " resolves to " + *target + ", which the module does not hold");
+    report(referrer, where + " resolves to " + shown(*target) + ", which the module does not hold");
     return std::nullopt;
   }
 };

@@ -6,7 +6,6 @@
 // EN_US one; a difference is a finding on the other copy unless the table
 // below says the locales are known to differ there. Pages that are not in
 // every folder yet are left to the inventory rule.
-#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -23,10 +22,12 @@ namespace skin {
 
 namespace {
 
-enum class Aspect { Doctype, Image };
+enum class Aspect { Scripts, Id, Name, Handler, Image, Doctype };
 
-// Where the copies of a page are known to differ. `item` is the image as
-// written; "" matches any.
+// Where the copies of a page are known to differ. `item` is the id, name or
+// image as written, or the handler as "onclick=code" without the blanks
+// that separate no two words; "" matches any (the only form for the script
+// list and the doctype).
 struct AllowedDifference {
   std::string_view page;     // path below the folder
   std::string_view locales;  // the folders whose copy differs, blank-separated
@@ -100,8 +101,7 @@ std::string times(std::size_t n) {
 }
 
 std::string shown(std::string_view s) {
-  constexpr std::size_t kMax = 80;
-  return s.size() <= kMax ? std::string(s) : std::string(s.substr(0, kMax)) + "...";
+  return displayText(s, 80);
 }
 
 struct Structure {
@@ -139,19 +139,40 @@ std::string joinedList(const std::vector<std::string>& v) {
 
 struct Comparison {
   VerifyContext& ctx;
+  std::string_view page;    // path below the folder
+  std::string_view folder;  // the copy's locale folder
   const std::string& name;  // the resource compared
   const std::string& ref;   // the EN_US resource
 
-  void sets(const char* what, const std::set<std::string>& mine,
+  bool known(Aspect aspect, std::string_view item) const {
+    return allowed(page, folder, aspect, item);
+  }
+
+  void sets(Aspect aspect, const char* what, const std::set<std::string>& mine,
             const std::set<std::string>& theirs) {
     for (const std::string& v : theirs)
-      if (!mine.count(v))
+      if (!mine.count(v) && !known(aspect, v))
         ctx.report(name,
                    "has no " + std::string(what) + " \"" + shown(v) + "\", which " + ref + " has");
     for (const std::string& v : mine)
-      if (!theirs.count(v))
+      if (!theirs.count(v) && !known(aspect, v))
         ctx.report(name, "has " + std::string(what) + " \"" + shown(v) + "\", which " + ref +
                              " does not have");
+  }
+
+  void handlers(const std::multiset<std::string>& mine, const std::multiset<std::string>& theirs) {
+    std::set<std::string> all(theirs.begin(), theirs.end());
+    all.insert(mine.begin(), mine.end());
+    for (const std::string& h : all) {
+      const std::size_t n = mine.count(h), m = theirs.count(h);
+      if (n == m || known(Aspect::Handler, h)) continue;
+      if (n == 0)
+        ctx.report(name, "has no handler " + shown(h) + ", which " + ref + " has");
+      else if (m == 0)
+        ctx.report(name, "has handler " + shown(h) + ", which " + ref + " does not have");
+      else
+        ctx.report(name, "has handler " + shown(h) + " " + times(n) + ", " + ref + " " + times(m));
+    }
   }
 };
 
@@ -183,38 +204,18 @@ SKIN_RULE(locale_structure,
       const std::string_view folder = inv::kLocales[locale];
       const std::string& name = copy.first;
       const Structure have = structureOf(copy.second);
-      Comparison cmp{ctx, name, refName};
+      Comparison cmp{ctx, path, folder, name, refName};
 
-      if (have.scripts != want.scripts)
+      if (have.scripts != want.scripts && !cmp.known(Aspect::Scripts, ""))
         ctx.report(name, "loads the scripts " + joinedList(have.scripts) + "; " + refName +
                              " loads " + joinedList(want.scripts));
-      cmp.sets("id", have.ids, want.ids);
-      cmp.sets("name", have.names, want.names);
-
-      std::set<std::string> images;
-      for (const std::string& v : have.images)
-        if (want.images.count(v) || !allowed(path, folder, Aspect::Image, v)) images.insert(v);
-      std::set<std::string> wantImages;
-      for (const std::string& v : want.images)
-        if (have.images.count(v) || !allowed(path, folder, Aspect::Image, v)) wantImages.insert(v);
-      cmp.sets("image", images, wantImages);
-
+      cmp.sets(Aspect::Id, "id", have.ids, want.ids);
+      cmp.sets(Aspect::Name, "name", have.names, want.names);
+      cmp.sets(Aspect::Image, "image", have.images, want.images);
       // Handlers: the same code as often as in the reference.
-      std::set<std::string> all(want.handlers.begin(), want.handlers.end());
-      all.insert(have.handlers.begin(), have.handlers.end());
-      for (const std::string& h : all) {
-        const std::size_t n = have.handlers.count(h), m = want.handlers.count(h);
-        if (n == m) continue;
-        if (n == 0)
-          ctx.report(name, "has no handler " + shown(h) + ", which " + refName + " has");
-        else if (m == 0)
-          ctx.report(name, "has handler " + shown(h) + ", which " + refName + " does not have");
-        else
-          ctx.report(name,
-                     "has handler " + shown(h) + " " + times(n) + ", " + refName + " " + times(m));
-      }
+      cmp.handlers(have.handlers, want.handlers);
 
-      if (have.doctype != want.doctype && !allowed(path, folder, Aspect::Doctype, "")) {
+      if (have.doctype != want.doctype && !cmp.known(Aspect::Doctype, "")) {
         auto declares = [](const std::string& d) {
           return d.empty() ? std::string("declares no document type")
                            : "declares <!" + shown(d) + ">";
