@@ -605,7 +605,7 @@ Read readHead(int fd, std::string& in, const Limits& limits, std::size_t& headLe
       std::string_view line(in.data() + lineStart, scanned - lineStart);
       if ((line.empty() || line == "\r") && lineStart > 0) {
         headLength = scanned + 1;
-        return Read::kOk;
+        return headLength > limits.maxHead ? Read::kTooLarge : Read::kOk;
       }
       lineStart = scanned + 1;
     }
@@ -883,6 +883,13 @@ struct Server::Impl {
     ::close(fd);
   }
 
+  // An answer of the transport itself (a request it cannot pass on).
+  Response refusal(int status, std::string text) const {
+    auto r = textResponse(status, std::move(text));
+    secureHeaders(r, handler.options().preview);
+    return r;
+  }
+
   void answer(int fd, const Response& r, const Parsed& p, bool keepAlive) {
     if (log.load(std::memory_order_relaxed))
       std::fprintf(stderr, "%s %s %d\n", printable(p.request.method).c_str(),
@@ -903,11 +910,11 @@ struct Server::Impl {
       if (got == Read::kTimedOut) {
         // An idle connection just ends; a request begun and not finished
         // in time is told so.
-        if (!in.empty()) answer(fd, textResponse(408, "request timed out\n"), p, false);
+        if (!in.empty()) answer(fd, refusal(408, "request timed out\n"), p, false);
         break;
       }
       if (got == Read::kTooLarge) {
-        answer(fd, textResponse(431, "request header too large\n"), p, false);
+        answer(fd, refusal(431, "request header too large\n"), p, false);
         break;
       }
       int refused = parseHead(std::string_view(in).substr(0, headLength), p);
@@ -915,7 +922,7 @@ struct Server::Impl {
       if (refused == 0 && p.chunked) refused = 501;  // no request here has a body to stream
       if (refused == 0 && p.contentLength > lim.maxBody) refused = 413;
       if (refused != 0) {
-        answer(fd, textResponse(refused, std::string(reasonPhrase(refused)) + "\n"), p, false);
+        answer(fd, refusal(refused, std::string(reasonPhrase(refused)) + "\n"), p, false);
         lingeringClose(fd);
         break;
       }
@@ -927,7 +934,7 @@ struct Server::Impl {
       try {
         r = handler.handle(p.request);
       } catch (const std::exception&) {
-        r = textResponse(500, "internal error\n");
+        r = refusal(500, "internal error\n");
       }
       answer(fd, r, p, keepAlive);
       if (!keepAlive) {
