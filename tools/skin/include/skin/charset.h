@@ -1,6 +1,7 @@
-// Which character set each text file of a locale folder is carried in, and
-// conversion to and from it. This table is the single place that says so:
-// staging encodes with it and verify decodes with it.
+// The character sets of the locale folders and conversion to and from them.
+// Which set each file is carried in is the inventory's table (inventory.h,
+// encodingOf); the functions named ...For look it up by resource name, so
+// staging encodes and verify decodes with the same entry.
 #pragma once
 
 #include <cstddef>
@@ -13,12 +14,12 @@ namespace skin {
 
 enum class Charset {
   Binary,       // images: bytes carried unchanged
-  Ascii,        // EN_US
-  Windows1252,  // ES_LA, PT_BR (only characters that ISO-8859-1 maps the same)
-  EucJp,        // JP_JP
-  ShiftJis,     // JP_JP/JS/STRING_JIS.JS
-  EucKr,        // KO_KR (KS X 1001 only); also the EN_US style sheet's Korean font name
-  Utf8Bom,      // JP_JP/STYLE/STYLE.CSS
+  Ascii,        // 7-bit ASCII
+  Windows1252,  // only the characters that ISO-8859-1 maps the same
+  EucJp,        // without JIS X 0212
+  ShiftJis,     // without the user-defined area
+  EucKr,        // KS X 1001 only
+  Utf8Bom,      // UTF-8 behind a byte order mark
 };
 
 const char* charsetName(Charset cs);
@@ -40,9 +41,10 @@ std::optional<std::string> encodeText(std::string_view utf8, Charset cs, Charset
 std::optional<std::string> decodeText(std::span<const unsigned char> bytes, Charset cs,
                                       CharsetProblem* problem);
 
-// The whole table for one resource: its set (charsetFor) and, where the
-// table narrows the set for that file, the narrowing (the EN_US style sheet
-// is ASCII except for the Korean font name). Binary resources pass unchanged.
+// The whole inventory entry for one resource: its set (charsetFor) and,
+// where the inventory narrows the set for that file, the narrowing (the
+// EN_US style sheet is ASCII except for the Korean font name). Binary
+// resources pass unchanged. Throw InputError for a name outside the folders.
 std::optional<std::string> encodeFor(std::string_view resourceName, std::string_view utf8,
                                      CharsetProblem* problem);
 std::optional<std::string> decodeFor(std::string_view resourceName,

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "skin/charset.h"
+
 namespace skin::inventory {
 
 inline constexpr std::size_t kLocaleCount = 5;
@@ -82,5 +84,72 @@ std::vector<std::vector<std::size_t>> identicalGroups(const FileSpec& spec);
 // that each group is drawn once and written to every folder in it (a
 // folder with a version of its own is a group by itself).
 std::vector<std::vector<std::size_t>> drawGroups(const FileSpec& spec);
+
+// The character set a file is carried in, in one folder. `onlyWord`, when
+// not empty, narrows the set: the text is ASCII except for that word (UTF-8),
+// and `onlyWhy` says so for a message.
+struct Encoding {
+  Charset charset = Charset::Binary;
+  std::string_view onlyWord;
+  std::string_view onlyWhy;
+};
+// By extension and folder: images are binary, text takes its folder's set
+// unless the table gives the file its own. Any path below a folder will do,
+// listed or not, so that staging can name the problem of an unlisted file.
+Encoding encodingOf(std::size_t locale, std::string_view path);
+// The set of a folder's pages (its default set).
+Charset folderCharset(std::size_t locale);
+
+// What kind of file a path is, by its extension: "page" (.HTM), "script"
+// (.JS), "style" (.CSS), "image" (.GIF).
+std::string_view kindName(const FileSpec& spec);
+
+// True when every folder that holds the file holds the same bytes and there
+// are at least two of them: the sources keep such a file once, in the
+// shared source folder (kSharedSource), and staging writes it into each
+// folder that holds it. A file of one folder only is that folder's own.
+bool isShared(const FileSpec& spec);
+
+// The folder of the source tree that holds the shared files.
+inline constexpr std::string_view kSharedSource = "SHARED";
+
+// True for the message catalogues: JS/STRING.JS of every folder and JP_JP's
+// two variants JS/STRING_EUC.JS and JS/STRING_JIS.JS.
+bool isCatalogue(std::string_view path);
+
+// The stable lower-case name of a character set, as the machine-readable
+// inventory gives it:
+//   "binary"        images: bytes carried unchanged
+//   "ascii"         7-bit ASCII
+//   "windows-1252"  windows-1252, narrowed to what ISO-8859-1 maps the same
+//   "euc-jp"        EUC-JP without JIS X 0212
+//   "shift_jis"     Shift_JIS without the user-defined area
+//   "euc-kr"        EUC-KR, KS X 1001 only
+//   "utf-8-bom"     UTF-8 behind a byte order mark
+std::string_view charsetId(Charset cs);
+
+// The form of a file name below a locale folder (and below the shared
+// source folder), one rule for staging and verify: upper-case ASCII letters,
+// digits and '_', then one '.' and the extension of the file's folder:
+//   the locale folder itself  .HTM      JS/     .JS
+//   STYLE/                    .CSS      IMG/    .GIF
+// `subfolder` is "" for the locale folder itself. Returns why `fileName`
+// may not stand there, or "" when it may.
+std::string fileNameProblem(std::string_view subfolder, std::string_view fileName);
+// The extension the files of a subfolder ("" for the locale folder itself)
+// end with, or "" for a folder that is not one of JS, STYLE, IMG.
+std::string_view extensionFor(std::string_view subfolder);
+
+// The whole inventory as JSON text (one line, no trailing newline):
+//   {"locales":[{"name":"EN_US","charset":"ascii","count":116},...],
+//    "sharedSource":"SHARED",
+//    "files":[{"path":"IMG/TAB01.GIF","kind":"image","sharing":"ABCCD",
+//              "shared":false,"catalogue":false,
+//              "in":{"EN_US":{"charset":"binary","width":96,"height":25},...}},...]}
+// "locales" in kLocales order, each with the set of its pages and its file
+// count; "files" in ascending path order; "in" names only the folders that
+// hold the file, each with the set staging encodes it in, and for images
+// the size.
+std::string toJson();
 
 }  // namespace skin::inventory

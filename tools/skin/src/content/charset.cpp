@@ -1,5 +1,5 @@
-// The character-set table of the locale folders and the conversions to and
-// from each set.
+// Conversions to and from the character sets of the locale folders; which
+// set each file is carried in is the inventory's table (inventory.h).
 //
 // The multi-byte sets go through glibc's iconv one character at a time, and
 // every character is converted back again: a character is accepted only
@@ -19,47 +19,21 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "skin/inventory.h"
 #include "skin/io.h"
 
 namespace skin {
 
 namespace {
 
-// ---- the table ------------------------------------------------------------
-
-struct LocaleRule {
-  std::string_view folder;
-  Charset charset;
-};
-
-constexpr std::array<LocaleRule, 5> kLocales{{
-    {"EN_US", Charset::Ascii},
-    {"ES_LA", Charset::Windows1252},
-    {"JP_JP", Charset::EucJp},
-    {"KO_KR", Charset::EucKr},
-    {"PT_BR", Charset::Windows1252},
-}};
-
-struct FileRule {
-  std::string_view name;
-  Charset charset;
-};
-
-// Files whose set differs from their folder's.
-constexpr std::array<FileRule, 3> kFiles{{
-    // ASCII except the Korean name of the font Gulim (kEnUsSheetWord).
-    {"EN_US/STYLE/STYLE.CSS", Charset::EucKr},
-    // The Shift_JIS copy of the catalogue; no page loads it.
-    {"JP_JP/JS/STRING_JIS.JS", Charset::ShiftJis},
-    // Plain ASCII rules behind a UTF-8 byte order mark.
-    {"JP_JP/STYLE/STYLE.CSS", Charset::Utf8Bom},
-}};
-
-constexpr std::string_view kEnUsSheet = "EN_US/STYLE/STYLE.CSS";
-constexpr std::string_view kEnUsSheetWord = "\xea\xb5\xb4\xeb\xa6\xbc";  // 굴림 (Gulim)
-
-bool endsWith(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+// The inventory's encoding of a resource; throws InputError for a name
+// outside the locale folders.
+inventory::Encoding encodingFor(std::string_view name) {
+  auto split = inventory::splitName(name);
+  if (!split)
+    throw InputError(std::string(name) +
+                     ": not in a locale folder (EN_US, ES_LA, JP_JP, KO_KR, PT_BR)");
+  return inventory::encodingOf(split->locale, split->path);
 }
 
 // ---- UTF-8 ----------------------------------------------------------------
@@ -273,15 +247,17 @@ void fill(CharsetProblem* p, std::size_t line, std::size_t column, std::string m
   if (p) *p = CharsetProblem{line, column, std::move(message)};
 }
 
-// The part of the table that narrows a set for one file: the EN_US sheet is
-// ASCII but for the font name. `utf8` is valid UTF-8 (already converted).
-bool narrowedByName(std::string_view name, std::string_view utf8, CharsetProblem* problem) {
-  if (name != kEnUsSheet) return true;
+// The inventory's narrowing of a set for one file: text that is ASCII but
+// for a few listed words. `utf8` is valid UTF-8 (already converted).
+bool narrowedByInventory(const inventory::Encoding& enc, std::string_view utf8,
+                         CharsetProblem* problem) {
+  if (enc.onlyWord.empty()) return true;
+  const std::string_view word = enc.onlyWord;
   std::size_t line = 1, col = 1;
   for (std::size_t i = 0; i < utf8.size();) {
-    if (utf8.compare(i, kEnUsSheetWord.size(), kEnUsSheetWord) == 0) {
-      i += kEnUsSheetWord.size();
-      col += 2;
+    if (utf8.compare(i, word.size(), word) == 0) {
+      std::size_t end = i + word.size();
+      for (char32_t c = 0; i < end; ++col) i += utf8Next(utf8, i, c);
       continue;
     }
     char32_t cp = 0;
@@ -289,9 +265,7 @@ bool narrowedByName(std::string_view name, std::string_view utf8, CharsetProblem
     if (n == 0) n = 1;
     if (cp >= 0x80) {
       fill(problem, line, col,
-           describe(cp) +
-               " cannot be written here: the EN_US style sheet is ASCII except for the font "
-               "name \xea\xb5\xb4\xeb\xa6\xbc (Gulim)");
+           describe(cp) + " cannot be written here: " + std::string(enc.onlyWhy));
       return false;
     }
     if (cp == '\n') {
@@ -327,18 +301,7 @@ const char* charsetName(Charset cs) {
 }
 
 Charset charsetFor(std::string_view name) {
-  const LocaleRule* locale = nullptr;
-  for (const auto& l : kLocales)
-    if (name.size() > l.folder.size() && name.substr(0, l.folder.size()) == l.folder &&
-        name[l.folder.size()] == '/')
-      locale = &l;
-  if (!locale)
-    throw InputError(std::string(name) +
-                     ": not in a locale folder (EN_US, ES_LA, JP_JP, KO_KR, PT_BR)");
-  if (endsWith(name, ".GIF")) return Charset::Binary;
-  for (const auto& f : kFiles)
-    if (f.name == name) return f.charset;
-  return locale->charset;
+  return encodingFor(name).charset;
 }
 
 std::optional<std::string> encodeText(std::string_view utf8, Charset cs, CharsetProblem* problem) {
@@ -477,20 +440,20 @@ std::optional<std::string> decodeText(std::span<const unsigned char> bytes, Char
 
 std::optional<std::string> encodeFor(std::string_view resourceName, std::string_view utf8,
                                      CharsetProblem* problem) {
-  Charset cs = charsetFor(resourceName);
-  auto out = encodeText(utf8, cs, problem);
-  if (!out || cs == Charset::Binary) return out;
-  if (!narrowedByName(resourceName, utf8, problem)) return {};
+  const inventory::Encoding enc = encodingFor(resourceName);
+  auto out = encodeText(utf8, enc.charset, problem);
+  if (!out || enc.charset == Charset::Binary) return out;
+  if (!narrowedByInventory(enc, utf8, problem)) return {};
   return out;
 }
 
 std::optional<std::string> decodeFor(std::string_view resourceName,
                                      std::span<const unsigned char> bytes,
                                      CharsetProblem* problem) {
-  Charset cs = charsetFor(resourceName);
-  auto text = decodeText(bytes, cs, problem);
-  if (!text || cs == Charset::Binary) return text;
-  if (!narrowedByName(resourceName, *text, problem)) return {};
+  const inventory::Encoding enc = encodingFor(resourceName);
+  auto text = decodeText(bytes, enc.charset, problem);
+  if (!text || enc.charset == Charset::Binary) return text;
+  if (!narrowedByInventory(enc, *text, problem)) return {};
   return text;
 }
 

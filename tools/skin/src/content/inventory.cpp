@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 
 namespace skin::inventory {
 
@@ -181,6 +182,32 @@ const FileSpec kFiles[] = {
     {"IMG/BLANK.GIF", kSame, all(1, 1)},
 };
 
+// The set of each folder's text, in kLocales order.
+constexpr std::array<Charset, kLocaleCount> kFolderCharsets = {
+    Charset::Ascii, Charset::Windows1252, Charset::EucJp, Charset::EucKr, Charset::Windows1252};
+
+// Text files whose set differs from their folder's.
+struct OwnEncoding {
+  std::string_view locale;
+  std::string_view path;
+  Encoding encoding;
+};
+constexpr OwnEncoding kOwnEncodings[] = {
+    // ASCII except the Korean name of the font Gulim.
+    {"EN_US",
+     "STYLE/STYLE.CSS",
+     {Charset::EucKr, "\xea\xb5\xb4\xeb\xa6\xbc",
+      "the EN_US style sheet is ASCII except for the font name "
+      "\xea\xb5\xb4\xeb\xa6\xbc (Gulim)"}},
+    // The Shift_JIS copy of the catalogue; no page loads it.
+    {"JP_JP", "JS/STRING_JIS.JS", {Charset::ShiftJis, {}, {}}},
+    // Plain ASCII rules behind a UTF-8 byte order mark.
+    {"JP_JP", "STYLE/STYLE.CSS", {Charset::Utf8Bom, {}, {}}},
+};
+
+// The message catalogues.
+constexpr std::string_view kCatalogues[] = {"JS/STRING.JS", "JS/STRING_EUC.JS", "JS/STRING_JIS.JS"};
+
 const std::vector<FileSpec>& sorted() {
   static const std::vector<FileSpec> v = [] {
     std::vector<FileSpec> out(std::begin(kFiles), std::end(kFiles));
@@ -270,6 +297,130 @@ std::vector<std::vector<std::size_t>> drawGroups(const FileSpec& spec) {
   }
   for (auto& [letter, group] : byLetter) out.push_back(std::move(group));
   std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string_view kindName(const FileSpec& spec) {
+  if (spec.path.ends_with(".HTM")) return "page";
+  if (spec.path.ends_with(".JS")) return "script";
+  if (spec.path.ends_with(".CSS")) return "style";
+  return "image";
+}
+
+bool isShared(const FileSpec& spec) {
+  char letter = 0;
+  std::size_t holders = 0;
+  for (std::size_t i = 0; i < kLocaleCount; ++i) {
+    char c = spec.sharing[i];
+    if (c == '-') continue;
+    if (c == '*' || (letter && c != letter)) return false;
+    letter = c;
+    ++holders;
+  }
+  return holders >= 2;
+}
+
+bool isCatalogue(std::string_view path) {
+  return std::find(std::begin(kCatalogues), std::end(kCatalogues), path) != std::end(kCatalogues);
+}
+
+Charset folderCharset(std::size_t locale) {
+  return kFolderCharsets.at(locale);
+}
+
+Encoding encodingOf(std::size_t locale, std::string_view path) {
+  if (path.ends_with(".GIF")) return {};
+  for (const OwnEncoding& e : kOwnEncodings)
+    if (e.locale == kLocales.at(locale) && e.path == path) return e.encoding;
+  return {folderCharset(locale), {}, {}};
+}
+
+std::string_view charsetId(Charset cs) {
+  switch (cs) {
+    case Charset::Binary:
+      return "binary";
+    case Charset::Ascii:
+      return "ascii";
+    case Charset::Windows1252:
+      return "windows-1252";
+    case Charset::EucJp:
+      return "euc-jp";
+    case Charset::ShiftJis:
+      return "shift_jis";
+    case Charset::EucKr:
+      return "euc-kr";
+    case Charset::Utf8Bom:
+      return "utf-8-bom";
+  }
+  return "binary";
+}
+
+std::string_view extensionFor(std::string_view subfolder) {
+  if (subfolder.empty()) return ".HTM";
+  if (subfolder == "JS") return ".JS";
+  if (subfolder == "STYLE") return ".CSS";
+  if (subfolder == "IMG") return ".GIF";
+  return "";
+}
+
+std::string fileNameProblem(std::string_view subfolder, std::string_view fileName) {
+  const std::string_view ext = extensionFor(subfolder);
+  if (ext.empty()) return "not one of the subfolders JS, STYLE, IMG";
+  std::string upper(fileName);
+  bool lower = false;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A'), lower = true;
+  if (lower) return "file name is not upper case (the resource name would be " + upper + ")";
+  for (char c : fileName) {
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.') continue;
+    std::string shown = c == ' ' ? "a space" : std::string("'") + c + "'";
+    if (static_cast<unsigned char>(c) >= 0x80) shown = "a non-ASCII character";
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) shown = "a control character";
+    return "file name holds " + shown + ": only A-Z, 0-9, '_' and the extension's '.' may";
+  }
+  const auto dot = fileName.find('.');
+  if (dot == std::string_view::npos || dot == 0 ||
+      fileName.find('.', dot + 1) != std::string_view::npos || fileName.substr(dot) != ext) {
+    const std::string where =
+        subfolder.empty() ? "the locale folder" : std::string(subfolder) + "/";
+    return "a file in " + where + " must be NAME" + std::string(ext);
+  }
+  return "";
+}
+
+std::string toJson() {
+  // Every name written here comes from the tables above: upper-case ASCII
+  // letters, digits, '_', '.', '/', so no string needs escaping.
+  auto q = [](std::string_view s) { return "\"" + std::string(s) + "\""; };
+  std::string out = "{\"locales\":[";
+  for (std::size_t li = 0; li < kLocaleCount; ++li) {
+    std::string loc(kLocales[li]);
+    if (li) out += ',';
+    out += "{\"name\":" + q(loc) + ",\"charset\":" + q(charsetId(folderCharset(li))) +
+           ",\"count\":" + std::to_string(resourceNames(loc).size()) + "}";
+  }
+  out += "],\"sharedSource\":" + q(kSharedSource) + ",\"files\":[";
+  bool firstFile = true;
+  for (const FileSpec& f : files()) {
+    if (!firstFile) out += ',';
+    firstFile = false;
+    out += "{\"path\":" + q(f.path) + ",\"kind\":" + q(kindName(f)) +
+           ",\"sharing\":" + q(f.sharing) + ",\"shared\":" + (isShared(f) ? "true" : "false") +
+           ",\"catalogue\":" + (isCatalogue(f.path) ? "true" : "false") + ",\"in\":{";
+    bool firstIn = true;
+    for (std::size_t li = 0; li < kLocaleCount; ++li) {
+      if (!f.present(li)) continue;
+      if (!firstIn) out += ',';
+      firstIn = false;
+      out += q(kLocales[li]) + ":{\"charset\":" + q(charsetId(encodingOf(li, f.path).charset));
+      if (f.isImage())
+        out += ",\"width\":" + std::to_string(f.size[li].width) +
+               ",\"height\":" + std::to_string(f.size[li].height);
+      out += '}';
+    }
+    out += "}}";
+  }
+  out += "]}";
   return out;
 }
 
