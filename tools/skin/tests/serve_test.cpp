@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "module_builder.h"
+#include "skin/inventory.h"
 
 namespace fs = std::filesystem;
 using skin::serve::Handler;
@@ -295,6 +296,15 @@ TEST_F(ServePreview, ServesTheShellAndTheSimulator) {
     EXPECT_EQ(r.text(), want);  // the shell page gets no bridge tag
     EXPECT_EQ(r.header("Content-Type"), c.type);
   }
+}
+
+TEST_F(ServePreview, TheInventoryAsJson) {
+  auto r = handler().handle("GET", "/_host/inventory.json");
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.header("Content-Type"), "application/json");
+  EXPECT_EQ(r.text(), skin::inventory::toJson());
+  EXPECT_TRUE(r.text().starts_with("{\"locales\":[")) << r.text().substr(0, 40);
+  EXPECT_EQ(Handler(fixture()).handle("GET", "/_host/inventory.json").status, 404);
 }
 
 TEST_F(ServePreview, NothingOutsideTheHostFolder) {

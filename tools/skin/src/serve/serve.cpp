@@ -24,6 +24,7 @@
 #include <set>
 #include <thread>
 
+#include "skin/inventory.h"
 #include "skin/io.h"
 
 namespace skin::serve {
@@ -513,6 +514,11 @@ Response Handler::route(std::string_view method, std::string_view target) const 
     }
     if (options_.preview) {
       if (p == "/") return hostFile("index.html");
+      if (p == "/_host/inventory.json") {
+        auto json = std::make_shared<const std::string>(inventory::toJson());
+        auto body = spanOf(*json);
+        return entity("application/json", body, std::move(json));
+      }
       if (p.starts_with("/_host/")) return hostFile(p.substr(7));
     }
   } catch (const std::exception&) {
