@@ -976,7 +976,7 @@ int Server::bind(int port) {
     throw InputError("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
                      std::strerror(err));
   };
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) fail(fd, errno);
   // SO_REUSEADDR only, never SO_REUSEPORT: a second server on a port in use
   // must fail, not share it.
@@ -1009,17 +1009,20 @@ bool Server::run() {
     }
     if (impl.stopRequested) break;
     if (!(fds[0].revents & POLLIN)) continue;
-    int fd = ::accept4(impl.listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
-      // Out of descriptors: let connections end before taking more.
-      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      continue;
+    // Everything queued at once: a burst of connections waits for no poll.
+    while (!impl.stopRequested) {
+      int fd = ::accept4(impl.listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) {
+        // Out of descriptors: let connections end before taking more.
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        break;
+      }
+      if (impl.admit(fd))
+        impl.dispatch(fd);
+      else
+        impl.refuse(fd);
     }
-    if (impl.admit(fd))
-      impl.dispatch(fd);
-    else
-      impl.refuse(fd);
   }
   // New connections are refused from now on; the open ones end.
   ::close(impl.listenFd);
