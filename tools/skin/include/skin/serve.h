@@ -6,13 +6,14 @@
 // page's relative references ("js/common.js", "../img/tab01.gif") resolve
 // to further names inside the module. The server answers the same paths:
 //
-//   GET|HEAD /23/<name>        the resource, looked up as the loader does
-//                              (case and language ignored)
+//   GET|HEAD /23/<name>            the resource, looked up as the loader
+//                                  does (case and language ignored)
 //
 // and with preview on, for the host simulator:
 //
-//   GET|HEAD /                 <host dir>/index.html, the shell page
-//   GET|HEAD /_host/<path>     <host dir>/<path>, confined to that folder
+//   GET|HEAD /                     <host dir>/index.html, the shell page
+//   GET|HEAD /_host/inventory.json the inventory (skin::inventory::toJson())
+//   GET|HEAD /_host/<path>         <host dir>/<path>, confined to that folder
 //
 // Everything else is 404, any other method 405. No file of the machine is
 // ever served from /23/, and nothing is listed. Module resources go out

@@ -24,6 +24,7 @@
 #include <set>
 #include <thread>
 
+#include "skin/inventory.h"
 #include "skin/io.h"
 
 namespace skin::serve {
@@ -513,6 +514,11 @@ Response Handler::route(std::string_view method, std::string_view target) const 
     }
     if (options_.preview) {
       if (p == "/") return hostFile("index.html");
+      if (p == "/_host/inventory.json") {
+        auto json = std::make_shared<const std::string>(inventory::toJson());
+        auto body = spanOf(*json);
+        return entity("application/json", body, std::move(json));
+      }
       if (p.starts_with("/_host/")) return hostFile(p.substr(7));
     }
   } catch (const std::exception&) {
@@ -605,7 +611,7 @@ Read readHead(int fd, std::string& in, const Limits& limits, std::size_t& headLe
       std::string_view line(in.data() + lineStart, scanned - lineStart);
       if ((line.empty() || line == "\r") && lineStart > 0) {
         headLength = scanned + 1;
-        return Read::kOk;
+        return headLength > limits.maxHead ? Read::kTooLarge : Read::kOk;
       }
       lineStart = scanned + 1;
     }
@@ -883,6 +889,13 @@ struct Server::Impl {
     ::close(fd);
   }
 
+  // An answer of the transport itself (a request it cannot pass on).
+  Response refusal(int status, std::string text) const {
+    auto r = textResponse(status, std::move(text));
+    secureHeaders(r, handler.options().preview);
+    return r;
+  }
+
   void answer(int fd, const Response& r, const Parsed& p, bool keepAlive) {
     if (log.load(std::memory_order_relaxed))
       std::fprintf(stderr, "%s %s %d\n", printable(p.request.method).c_str(),
@@ -903,11 +916,11 @@ struct Server::Impl {
       if (got == Read::kTimedOut) {
         // An idle connection just ends; a request begun and not finished
         // in time is told so.
-        if (!in.empty()) answer(fd, textResponse(408, "request timed out\n"), p, false);
+        if (!in.empty()) answer(fd, refusal(408, "request timed out\n"), p, false);
         break;
       }
       if (got == Read::kTooLarge) {
-        answer(fd, textResponse(431, "request header too large\n"), p, false);
+        answer(fd, refusal(431, "request header too large\n"), p, false);
         break;
       }
       int refused = parseHead(std::string_view(in).substr(0, headLength), p);
@@ -915,7 +928,7 @@ struct Server::Impl {
       if (refused == 0 && p.chunked) refused = 501;  // no request here has a body to stream
       if (refused == 0 && p.contentLength > lim.maxBody) refused = 413;
       if (refused != 0) {
-        answer(fd, textResponse(refused, std::string(reasonPhrase(refused)) + "\n"), p, false);
+        answer(fd, refusal(refused, std::string(reasonPhrase(refused)) + "\n"), p, false);
         lingeringClose(fd);
         break;
       }
@@ -927,7 +940,7 @@ struct Server::Impl {
       try {
         r = handler.handle(p.request);
       } catch (const std::exception&) {
-        r = textResponse(500, "internal error\n");
+        r = refusal(500, "internal error\n");
       }
       answer(fd, r, p, keepAlive);
       if (!keepAlive) {
@@ -963,7 +976,7 @@ int Server::bind(int port) {
     throw InputError("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
                      std::strerror(err));
   };
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) fail(fd, errno);
   // SO_REUSEADDR only, never SO_REUSEPORT: a second server on a port in use
   // must fail, not share it.
@@ -996,17 +1009,20 @@ bool Server::run() {
     }
     if (impl.stopRequested) break;
     if (!(fds[0].revents & POLLIN)) continue;
-    int fd = ::accept4(impl.listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
-      // Out of descriptors: let connections end before taking more.
-      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      continue;
+    // Everything queued at once: a burst of connections waits for no poll.
+    while (!impl.stopRequested) {
+      int fd = ::accept4(impl.listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) {
+        // Out of descriptors: let connections end before taking more.
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        break;
+      }
+      if (impl.admit(fd))
+        impl.dispatch(fd);
+      else
+        impl.refuse(fd);
     }
-    if (impl.admit(fd))
-      impl.dispatch(fd);
-    else
-      impl.refuse(fd);
   }
   // New connections are refused from now on; the open ones end.
   ::close(impl.listenFd);
