@@ -73,7 +73,7 @@ const restrictedSyntax = [
 export default [
   { ignores: ['build/**', 'build-*/**', 'node_modules/**'] },
   {
-    files: LOCALES.flatMap((l) => [`${l}/**/*.JS`, `${l}/**/*.js`]),
+    files: [...LOCALES, 'SHARED'].flatMap((l) => [`${l}/**/*.JS`, `${l}/**/*.js`]),
     languageOptions: {
       ecmaVersion: 3,
       sourceType: 'script',

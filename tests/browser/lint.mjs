@@ -91,7 +91,7 @@ export async function lint() {
   const results = [];
   let files = 0;
   let inline = 0;
-  for (const loc of LOCALES) {
+  for (const loc of [...LOCALES, 'SHARED']) {
     for (const file of walk(path.join(REPO, loc)).sort()) {
       const rel = path.relative(REPO, file);
       if (/\.js$/i.test(file)) {
