@@ -12,9 +12,11 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "skin/catalogue.h"
 #include "skin/charset.h"
+#include "skin/inventory.h"
 #include "skin/verify.h"
 
 namespace skin {
@@ -90,10 +92,16 @@ constexpr CatalogueSlot kLayout[] = {
 };
 static_assert(std::size(kLayout) == 50);
 
-constexpr const char* kResources[] = {
-    "EN_US/JS/STRING.JS", "ES_LA/JS/STRING.JS",     "JP_JP/JS/STRING.JS",     "KO_KR/JS/STRING.JS",
-    "PT_BR/JS/STRING.JS", "JP_JP/JS/STRING_EUC.JS", "JP_JP/JS/STRING_JIS.JS",
-};
+// The catalogues, as the inventory lists them.
+std::span<const char* const> resourceList() {
+  static const std::vector<std::string> names = inventory::catalogueResources();
+  static const std::vector<const char*> list = [] {
+    std::vector<const char*> out;
+    for (const std::string& n : names) out.push_back(n.c_str());
+    return out;
+  }();
+  return list;
+}
 
 // ---------------------------------------------------------------------------
 // Reader
@@ -612,7 +620,7 @@ std::span<const CatalogueSlot> catalogueLayout() {
 }
 
 std::span<const char* const> catalogueResources() {
-  return kResources;
+  return resourceList();
 }
 
 CatalogueParse parseCatalogue(std::string_view text) {
@@ -721,7 +729,7 @@ SKIN_RULE(catalogue,
           "every message catalogue defines the same 50 variables in the same order, with the "
           "shared values, caption arrays of 7 and 5 entries and single-line messages") {
   std::map<std::string, CatalogueParse, std::less<>> parsed;
-  for (const char* name : kResources) {
+  for (const char* name : resourceList()) {
     auto res = ctx.module.find(name);
     if (!res) continue;  // a missing file is the inventory rule's finding
     CharsetProblem problem;
