@@ -116,6 +116,9 @@ inline constexpr std::string_view kSharedSource = "SHARED";
 // True for the message catalogues: JS/STRING.JS of every folder and JP_JP's
 // two variants JS/STRING_EUC.JS and JS/STRING_JIS.JS.
 bool isCatalogue(std::string_view path);
+// Resource names of every catalogue: JS/STRING.JS of each folder in folder
+// order, then the variants.
+std::vector<std::string> catalogueResources();
 
 // The stable lower-case name of a character set, as the machine-readable
 // inventory gives it:

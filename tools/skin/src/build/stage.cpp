@@ -509,7 +509,10 @@ StageReport writeStage(const std::vector<StagedFile>& files, const fs::path& out
   // target is replaced rather than the link.
   std::error_code ec;
   fs::path out = fs::weakly_canonical(fs::absolute(outArg), ec);
-  if (ec || out.filename().empty()) out = fs::absolute(outArg).lexically_normal();
+  if (ec) out = fs::absolute(outArg).lexically_normal();
+  if (out.filename().empty()) out = out.parent_path();  // "build/stage/"
+  if (out.filename().empty() || out == out.root_path())
+    throw InputError(outArg.string() + ": cannot be replaced; give a folder of its own");
   const fs::path parent = out.parent_path();
   const fs::path fresh = parent / (out.filename().string() + ".new");
   const fs::path old = parent / (out.filename().string() + ".old");
@@ -543,10 +546,11 @@ StageReport writeStage(const std::vector<StagedFile>& files, const fs::path& out
   fs::remove_all(old, ec);
   try {
     makeFolders(fresh);
+    std::set<fs::path> made;
     for (std::size_t i = 0; i < files.size(); ++i) {
       const StagedFile& f = files[i];
       const fs::path target = fresh / f.name;
-      makeFolders(target.parent_path());
+      if (made.insert(target.parent_path()).second) makeFolders(target.parent_path());
       if (same[i] && ::link((out / f.name).c_str(), target.c_str()) == 0) continue;
       writeNew(target, f.bytes);
       ++report.written;

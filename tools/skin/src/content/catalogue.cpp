@@ -13,6 +13,9 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "skin/inventory.h"
 
 namespace skin {
 
@@ -87,10 +90,16 @@ constexpr CatalogueSlot kLayout[] = {
 };
 static_assert(std::size(kLayout) == 50);
 
-constexpr const char* kResources[] = {
-    "EN_US/JS/STRING.JS", "ES_LA/JS/STRING.JS",     "JP_JP/JS/STRING.JS",     "KO_KR/JS/STRING.JS",
-    "PT_BR/JS/STRING.JS", "JP_JP/JS/STRING_EUC.JS", "JP_JP/JS/STRING_JIS.JS",
-};
+// The catalogues, as the inventory lists them.
+std::span<const char* const> resourceList() {
+  static const std::vector<std::string> names = inventory::catalogueResources();
+  static const std::vector<const char*> list = [] {
+    std::vector<const char*> out;
+    for (const std::string& n : names) out.push_back(n.c_str());
+    return out;
+  }();
+  return list;
+}
 
 // ---------------------------------------------------------------------------
 // Reader
@@ -609,7 +618,7 @@ std::span<const CatalogueSlot> catalogueLayout() {
 }
 
 std::span<const char* const> catalogueResources() {
-  return kResources;
+  return resourceList();
 }
 
 CatalogueParse parseCatalogue(std::string_view text) {

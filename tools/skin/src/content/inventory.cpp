@@ -324,6 +324,16 @@ bool isCatalogue(std::string_view path) {
   return std::find(std::begin(kCatalogues), std::end(kCatalogues), path) != std::end(kCatalogues);
 }
 
+std::vector<std::string> catalogueResources() {
+  std::vector<std::string> out;
+  for (std::string_view path : kCatalogues) {
+    const FileSpec* spec = find(path);
+    for (std::size_t li = 0; spec && li < kLocaleCount; ++li)
+      if (spec->present(li)) out.push_back(std::string(kLocales[li]) + "/" + std::string(path));
+  }
+  return out;
+}
+
 Charset folderCharset(std::size_t locale) {
   return kFolderCharsets.at(locale);
 }
