@@ -8,7 +8,7 @@
 # its resources, the locale sources), adds tests/corpus/broken/*.dll and the
 # inputs kept in tools/skin/fuzz/crashes/<target>/, and runs each target for
 # SECONDS with its corpus in BUILD/fuzz/corpus/<target> (kept between runs).
-# Up to FUZZ_JOBS targets run at once (default: half the cores, 1 to 4).
+# Up to FUZZ_JOBS targets run at once (default: one a core, at most 4).
 # Fails when a target finds a crash, a leak, a time-out or runs out of
 # memory; the input is left in BUILD/fuzz/artifacts/ and the report printed.
 set -euo pipefail
@@ -20,7 +20,7 @@ src=$(pwd)
 fz=$build/fuzz
 bin=$build/asan
 cores=$(nproc 2>/dev/null || echo 2)
-jobs=${FUZZ_JOBS:-$((cores / 2))}
+jobs=${FUZZ_JOBS:-$cores}
 ((jobs < 1)) && jobs=1
 ((jobs > 4)) && jobs=4
 
