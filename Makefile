@@ -61,7 +61,7 @@ test-sanitize: check-deps
 	scripts/sanitize.sh test $(BUILD)
 
 test-fuzz: check-deps $(MODULE)
-	scripts/fuzz.sh $(BUILD) $(FUZZ_CHECK_SECONDS)
+	FUZZ_FRESH=1 scripts/fuzz.sh $(BUILD) $(FUZZ_CHECK_SECONDS)
 
 # Every fuzz target for FUZZ_SECONDS each; fails on a crash.
 fuzz: $(MODULE)
