@@ -6,7 +6,7 @@
 # Builds the targets in the sanitizer tree (scripts/sanitize.sh), makes the
 # seeds (BUILD/fuzz/seeds: generated modules and records, BUILD/VDSkin.dll and
 # its resources, the locale sources), adds tests/corpus/broken/*.dll and the
-# inputs kept in tools/skin/fuzz/crashes/<target>/, and runs each target for
+# inputs of mended faults kept in tools/skin/fuzz/regressions/<target>/, and runs each target for
 # SECONDS with its corpus in BUILD/fuzz/corpus/<target> (kept between runs).
 # With FUZZ_FRESH=1 (the test command) the run starts from the seeds alone in
 # BUILD/fuzz/check/<target>, so that its time stays the same however large the
@@ -64,7 +64,7 @@ run_one() {
   if [ "$t" = reader ] && compgen -G "tests/corpus/broken/*.dll" >/dev/null; then
     dirs+=(tests/corpus/broken)
   fi
-  [ -d "tools/skin/fuzz/crashes/$t" ] && dirs+=("tools/skin/fuzz/crashes/$t")
+  [ -d "tools/skin/fuzz/regressions/$t" ] && dirs+=("tools/skin/fuzz/regressions/$t")
   [ -f "tools/skin/fuzz/$t.dict" ] && opts+=("-dict=tools/skin/fuzz/$t.dict")
   local start rc=0
   start=$(date +%s%N)
