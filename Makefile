@@ -122,7 +122,7 @@ test-sanitize: check-deps
 	bash scripts/sanitize.sh test $(BUILD)
 
 test-fuzz: check-deps $(MODULE)
-	bash scripts/fuzz.sh $(BUILD) $(FUZZ_CHECK_SECONDS)
+	FUZZ_FRESH=1 bash scripts/fuzz.sh $(BUILD) $(FUZZ_CHECK_SECONDS)
 
 # Every fuzz target for FUZZ_SECONDS each; fails on a crash.
 fuzz: $(MODULE)

@@ -6,9 +6,11 @@
 # Builds the targets in the sanitizer tree (scripts/sanitize.sh), makes the
 # seeds (BUILD/fuzz/seeds: generated modules and records, BUILD/VDSkin.dll and
 # its resources, the locale sources), adds tests/corpus/broken/*.dll and the
-# inputs kept in tools/skin/fuzz/crashes/<target>/, and runs each target for
+# inputs of mended faults kept in tools/skin/fuzz/regressions/<target>/, and runs each target for
 # SECONDS with its corpus in BUILD/fuzz/corpus/<target> (kept between runs).
-# Up to FUZZ_JOBS targets run at once (default: half the cores, 1 to 4).
+# With FUZZ_FRESH=1 (the test command) the run starts from the seeds alone in
+# BUILD/fuzz/check/<target>, so that its time stays the same however large the
+# kept corpus has grown. Up to FUZZ_JOBS targets run at once (default: one a core, at most 4).
 # Fails when a target finds a crash, a leak, a time-out or runs out of
 # memory; the input is left in BUILD/fuzz/artifacts/ and the report printed.
 set -euo pipefail
@@ -20,7 +22,7 @@ src=$(pwd)
 fz=$build/fuzz
 bin=$build/asan
 cores=$(nproc 2>/dev/null || echo 2)
-jobs=${FUZZ_JOBS:-$((cores / 2))}
+jobs=${FUZZ_JOBS:-$cores}
 ((jobs < 1)) && jobs=1
 ((jobs > 4)) && jobs=4
 
@@ -34,7 +36,11 @@ targets=("$@")
 
 bins=()
 for t in "${targets[@]}"; do bins+=("fuzz_$t"); done
-scripts/sanitize.sh build "$build" fuzz_seedgen "${bins[@]}" | grep -v '^\[' || true
+mkdir -p "$fz"
+if ! scripts/sanitize.sh build "$build" fuzz_seedgen "${bins[@]}" >"$fz/build.log" 2>&1; then
+  cat "$fz/build.log"
+  exit 1
+fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:allocator_may_return_null=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
@@ -45,14 +51,20 @@ modules=()
 "$bin/fuzz_seedgen" "$fz/seeds" "${modules[@]}" >/dev/null
 mkdir -p "$fz/artifacts" "$fz/logs"
 
+corpora=$fz/corpus
+if [ "${FUZZ_FRESH:-0}" = 1 ]; then
+  corpora=$fz/check
+  rm -rf "$corpora"
+fi
+
 run_one() {
-  local t=$1 corpus=$fz/corpus/$1 log=$fz/logs/$1.log
+  local t=$1 corpus=$corpora/$1 log=$fz/logs/$1.log
   local dirs=("$fz/seeds/$t") opts=()
   mkdir -p "$corpus"
   if [ "$t" = reader ] && compgen -G "tests/corpus/broken/*.dll" >/dev/null; then
     dirs+=(tests/corpus/broken)
   fi
-  [ -d "tools/skin/fuzz/crashes/$t" ] && dirs+=("tools/skin/fuzz/crashes/$t")
+  [ -d "tools/skin/fuzz/regressions/$t" ] && dirs+=("tools/skin/fuzz/regressions/$t")
   [ -f "tools/skin/fuzz/$t.dict" ] && opts+=("-dict=tools/skin/fuzz/$t.dict")
   local start rc=0
   start=$(date +%s%N)
@@ -84,8 +96,8 @@ for t in "${targets[@]}"; do
   read -r rc ms <"$fz/logs/$t.rc"
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
-  files=$(find "$fz/corpus/$t" -type f | wc -l)
-  kb=$(du -sk "$fz/corpus/$t" | cut -f1)
+  files=$(find "$corpora/$t" -type f | wc -l)
+  kb=$(du -sk "$corpora/$t" | cut -f1)
   case $rc in
     0) result=ok ;;
     72) result="ok (stopped at the time limit)" ;;

@@ -38,7 +38,8 @@ configure() {
 
 build_targets() {
   configure
-  cmake --build "$dir" -j "$jobs" --target "$@"
+  # Run from make, the inner make would print every directory it enters.
+  env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL cmake --build "$dir" -j "$jobs" --target "$@"
 }
 
 case "$cmd" in

@@ -189,18 +189,25 @@ void sourceSeeds(const fs::path& out, const fs::path& tree) {
 }
 
 void serveSeeds(const fs::path& out) {
+  // Flags byte: bit 0 preview, bit 1 the server's own Host added.
   const char* lines[] = {
-      "\x00GET /23/EN_US/MAIN.HTM\r\nHost: 127.0.0.1\r\n",
-      "\x01GET /23/EN_US/MAIN.HTM\r\nRange: bytes=0-0,5-9\r\n",
-      "\x00HEAD /23/en_us/img/tab01.gif?x=1#y\r\n",
-      "\x01GET /\r\n",
-      "\x01GET /_host/bridge.js\r\n",
-      "\x01GET /_host/../CMakeLists.txt\r\n",
-      "\x00GET /23/EN_US/%2e%2e/EN_US/MAIN.HTM\r\n",
-      "\x00GET /23/PT_BR/A%2520B.HTM\r\n",
-      "\x00POST /23/EN_US/MAIN.HTM\r\n",
-      "\x00GET /23/EN_US//MAIN.HTM\r\nRange: bytes=100000-\r\n",
-      "\x01GET /23/KO_KR/MAIN.HTM\r\nHost: localhost:80\r\n",
+      "\x02GET /23/EN_US/MAIN.HTM\r\n",
+      "\x00GET /23/EN_US/MAIN.HTM\r\nHost: 127.0.0.1:8080\r\n",
+      "\x03GET /23/EN_US/MAIN.HTM\r\nRange: bytes=0-0,5-9\r\n",
+      "\x02GET /23/EN_US/MAIN.HTM\r\nRange: bytes=-5\r\n",
+      "\x02GET /23/EN_US/MAIN.HTM\r\nRange: bytes=100000-\r\n",
+      "\x02GET /23/EN_US/JS/COMMON.JS\r\nRange: bytes=0-1,1-2,8-\r\nIf-Range: x\r\n",
+      "\x02HEAD /23/en_us/img/tab01.gif?x=1#y\r\n",
+      "\x03GET /\r\n",
+      "\x03GET /_host/bridge.js\r\nRange: bytes=0-10\r\n",
+      "\x03GET /_host/../CMakeLists.txt\r\n",
+      "\x02GET /23/EN_US/%2e%2e/EN_US/MAIN.HTM\r\n",
+      "\x02GET /23/PT_BR/A%2520B.HTM\r\n",
+      "\x02POST /23/EN_US/MAIN.HTM\r\n",
+      "\x02GET /23/EN_US//MAIN.HTM\r\n",
+      "\x01GET /23/KO_KR/MAIN.HTM\r\nHost: localhost:8080\r\n",
+      "\x00GET /23/KO_KR/MAIN.HTM\r\nHost: 127.0.0.1:8080\r\nHost: evil.example\r\n",
+      "\x02GET /23/ES_LA/X.Y/Z\r\nRange: bytes=0-2,20-30\r\n",
   };
   int i = 0;
   for (const char* l : lines) {
