@@ -42,7 +42,8 @@ TOOL_SOURCES := CMakeLists.txt $(shell find tools tests -type f \( -name '*.cpp'
 MODULE_INPUTS := $(wildcard module/* cmake/*) scripts/build-module.sh
 
 .PHONY: all deps check check-deps tool module release bench clean \
-  test-cpp test-pe test-wine test-fixture test-browser test-clangcl test-release
+  test-cpp test-pe test-wine test-fixture test-browser test-clangcl test-release \
+  fuzz test-sanitize test-fuzz
 
 all: $(MODULE)
 
@@ -83,7 +84,8 @@ release: $(TOOL_STAMP)
 
 # Test steps are run through bash: a script that lost its run bit still runs,
 # and one that is missing fails the step.
-check: check-deps all test-cpp test-pe test-wine test-fixture test-clangcl test-release test-browser
+check: check-deps all test-cpp test-pe test-wine test-fixture test-clangcl test-release test-browser \
+  test-sanitize test-fuzz
 
 # A test that skips itself (say, for a missing font) fails the step too.
 test-cpp: $(TOOL_STAMP)
@@ -116,6 +118,21 @@ test-release: $(TOOL_STAMP)
 
 test-browser: $(MODULE)
 	bash tests/browser/run.sh $(BUILD)
+
+# The sanitizer tree (clang, ASan + UBSan, -O1) in $(BUILD)/asan: the test
+# suite under it, and each fuzz target briefly (FUZZ_CHECK_SECONDS each).
+FUZZ_SECONDS       ?= 60
+FUZZ_CHECK_SECONDS ?= 15
+test-sanitize: check-deps
+	bash scripts/sanitize.sh test $(BUILD)
+
+test-fuzz: check-deps $(MODULE)
+	bash scripts/fuzz.sh $(BUILD) $(FUZZ_CHECK_SECONDS)
+
+# Every fuzz target for FUZZ_SECONDS each; fails on a crash.
+fuzz: $(MODULE)
+	@bash scripts/install-deps.sh fuzz
+	bash scripts/fuzz.sh $(BUILD) $(FUZZ_SECONDS)
 
 bench: all
 	bash tests/bench/run.sh $(BUILD)

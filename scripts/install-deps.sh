@@ -2,16 +2,19 @@
 # Installs the Debian packages a step needs, skipping those already present.
 #   install-deps.sh build   what `make` needs (host tool, module cross build)
 #   install-deps.sh check   what `make check` needs on top (tests, browser, Wine)
+#   install-deps.sh fuzz    what `make fuzz` needs (build, plus clang and libFuzzer)
 set -euo pipefail
 
 build_pkgs=(
   cmake ninja-build g++ make pkg-config
-  libgtest-dev
+  libgtest-dev libcpp-httplib-dev  # the serve socket tests use its client
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-  libcpp-httplib-dev
   libgif-dev libfreetype-dev
 )
+# clang with its runtimes (libFuzzer, ASan, UBSan) for the sanitizer tree.
+fuzz_pkgs=(clang libclang-rt-dev)
 check_pkgs=(
+  "${fuzz_pkgs[@]}"
   python3 python3-pefile
   wine64 wine
   chromium
@@ -24,7 +27,8 @@ check_pkgs=(
 case "${1:-}" in
   build) want=("${build_pkgs[@]}") ;;
   check) want=("${build_pkgs[@]}" "${check_pkgs[@]}") ;;
-  *) echo "usage: $0 build|check" >&2; exit 2 ;;
+  fuzz) want=("${build_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
+  *) echo "usage: $0 build|check|fuzz" >&2; exit 2 ;;
 esac
 
 missing=()
