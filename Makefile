@@ -87,8 +87,13 @@ release: $(TOOL_STAMP)
 check: check-deps all test-cpp test-pe test-wine test-fixture test-clangcl test-release test-browser \
   test-sanitize test-fuzz
 
+# A test that skips itself (say, for a missing font) fails the step too.
 test-cpp: $(TOOL_STAMP)
-	cd $(BUILD)/host && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	@cd $(BUILD)/host && { ctest --output-on-failure --no-tests=error -j $(JOBS) >ctest.log 2>&1; \
+	  status=$$?; cat ctest.log; \
+	  if grep -q '(Skipped)' ctest.log; then \
+	    echo "test-cpp: tests were skipped (above): a test that cannot run fails the check" >&2; exit 1; fi; \
+	  exit $$status; }
 
 test-pe: $(MODULE)
 	bash tests/pe/run.sh $(BUILD)
