@@ -32,8 +32,8 @@ async function readInBrowser() {
   return r.json();
 }
 
-// Interim: the locale folders as they are today, while the skin tool cannot print its
-// inventory yet. To go once `skin inventory --json` and /_host/inventory.json exist.
+// Interim, in the browser only: the locale folders as they are today, while the preview
+// server does not answer /_host/inventory.json yet. To go once it does.
 const INTERIM = {
   locales: ['EN_US', 'ES_LA', 'JP_JP', 'KO_KR', 'PT_BR'].map((name) => ({ name })),
   sharedSource: null,
@@ -41,7 +41,7 @@ const INTERIM = {
 };
 
 export function loadInventory() {
-  if (!cached) cached = (inNode ? readInNode() : readInBrowser()).catch(() => INTERIM);
+  if (!cached) cached = inNode ? readInNode() : readInBrowser().catch(() => INTERIM);
   return cached;
 }
 
