@@ -1,16 +1,26 @@
-// The one entry of the browser tests: imports every *.test.mjs under
-// tests/browser, so that all of them run in one process against one
-// Chromium and one server per mode, then closes both.
+// The one entry of the browser tests: finds every *.test.mjs under
+// tests/browser (not lib/, not node_modules/) and runs them with node's test
+// runner, each file in a process of its own with its own `skin serve` and
+// Chromium, as many files at once as the machine has cores (at least two).
 //
-//   node --test-reporter=tap tests/browser/all.mjs [filter...]
+//   node tests/browser/all.mjs [filter...]
 //
-// With filters, only test files whose path contains one of them are loaded.
+// With filters, only test files whose path contains one of them run; a
+// filter that selects nothing is an error, not an empty success.
+//
+// Environment:
+//   KX_BUILD             the build folder (default <repo>/build)
+//   KX_BROWSER_JOBS      test files run at once (default: the core count, at least 2)
+//   KX_BROWSER_REPORTER  node's reporter: tap (default), spec, dot ...
+//
+// The output ends with the runner's summary (# tests, # pass, # fail); the
+// exit status is not 0 when a test failed or a file could not run.
 
-import { after, describe, test } from 'node:test';
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
-import { closeBrowser, stopServers } from './lib/harness.mjs';
+import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const filters = process.argv.slice(2);
@@ -28,27 +38,44 @@ function find(dir) {
   return out;
 }
 
-const files = find(here)
-  .filter((f) => !filters.length || filters.some((s) => path.relative(here, f).includes(s)))
-  .sort();
+const all = find(here).sort();
+const files = all.filter((f) => !filters.length || filters.some((s) => path.relative(here, f).includes(s)));
+if (!all.length) {
+  console.error(`no *.test.mjs under ${here}`);
+  process.exit(2);
+}
+if (!files.length) {
+  console.error(`no test file matches ${filters.map((s) => `"${s}"`).join(' or ')}; the files are:`);
+  for (const f of all) console.error(`  ${path.relative(here, f)}`);
+  process.exit(2);
+}
 
-// Every file is loaded inside one suite, whose closing hook runs only after
-// the tests of all of them: a closing hook of the root would run as soon as
-// the tests registered so far had finished, before later files had loaded,
-// and their tests would then start a browser and a server that nothing closes.
-describe('browser', async () => {
-  after(async () => {
-    await closeBrowser();
-    await stopServers();
-  });
-  // A file that fails to load is reported as a failing test; the others still run.
-  for (const f of files) {
-    try {
-      await import(pathToFileURL(f).href);
-    } catch (e) {
-      test(`load ${path.relative(here, f)}`, () => {
-        throw e;
-      });
+function jobs() {
+  const env = process.env.KX_BROWSER_JOBS;
+  if (env !== undefined && env !== '') {
+    const n = Number(env);
+    if (!Number.isInteger(n) || n < 1) {
+      console.error(`KX_BROWSER_JOBS=${env}: not a whole number of at least 1`);
+      process.exit(2);
     }
+    return n;
   }
+  return Math.max(2, os.availableParallelism());
+}
+
+const n = jobs();
+const reporter = process.env.KX_BROWSER_REPORTER || 'tap';
+console.error(`# ${files.length} test files, ${Math.min(n, files.length)} at once`);
+const child = spawn(
+  process.execPath,
+  ['--test', `--test-concurrency=${n}`, `--test-reporter=${reporter}`, ...files],
+  { stdio: 'inherit' },
+);
+for (const sig of ['SIGINT', 'SIGTERM']) process.on(sig, () => child.kill(sig));
+child.on('exit', (code, signal) => {
+  if (signal) {
+    console.error(`the test runner stopped on ${signal}`);
+    process.exit(1);
+  }
+  process.exit(code);
 });

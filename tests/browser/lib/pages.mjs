@@ -1,11 +1,13 @@
 // Opening module pages in the shared browser, with the host double or the
 // preview's host simulator, and reading back what happened.
 
+import fs from 'node:fs';
+import path from 'node:path';
 import { context } from './browser.mjs';
-import { serve } from './server.mjs';
+import { serve, REPO } from './server.mjs';
 import { installHostDouble, hostWith } from './hostdouble.mjs';
 
-export const LOCALES = ['EN_US', 'ES_LA', 'JP_JP', 'KO_KR', 'PT_BR'];
+export { LOCALES } from './inventory.mjs';
 
 // openPage(path, options) -> TestPage
 //
@@ -19,16 +21,23 @@ export const LOCALES = ['EN_US', 'ES_LA', 'JP_JP', 'KO_KR', 'PT_BR'];
 //     fixtures  { 'EN_US/SECVIEW.HTM': '<html>...' | { body, contentType } }
 //               pages of the test served in place of (or besides) module
 //               resources; names match without regard to case, so a
-//               fixture can stand in for a page the module does not have
+//               fixture can stand in for a page the module does not have;
+//               `status` (default 200) answers with another status
 //     onDialog  (dialog) => true | false | string: how to answer a browser
 //               box (alert/confirm/prompt); default accepts every box
 //     viewport  { width, height }
 //     waitUntil playwright's goto option; default 'load'
+//     expectFailedRequests  [/pattern/, ...]: answers of 400 or more whose
+//               address matches are expected (see TestPage.expectFailedRequest)
+//     expectPageErrors      [/pattern/, ...]: uncaught script errors whose
+//               message matches are expected (see TestPage.expectPageError)
 export async function openPage(path, options = {}) {
   const srv = await serve({ preview: !!options.preview });
   const ctx = await context();
   const page = await ctx.newPage();
   const tp = new TestPage(page, srv);
+  for (const re of options.expectFailedRequests || []) tp.expectFailedRequest(re);
+  for (const re of options.expectPageErrors || []) tp.expectPageError(re);
   try {
     if (options.viewport) await page.setViewportSize(options.viewport);
     if (!options.preview && options.host !== false) {
@@ -38,7 +47,8 @@ export async function openPage(path, options = {}) {
     tp.onDialog = options.onDialog || null;
     await tp.goto(path, { waitUntil: options.waitUntil || 'load' });
   } catch (e) {
-    await page.close().catch(() => {});
+    await tp.close();
+    tp.problems(); // the failure to open is the test's error
     throw e;
   }
   return tp;
@@ -68,27 +78,96 @@ ${options.parentScript || ''}
   return tp;
 }
 
+// Files of the inventory that no page has been written for yet (the list the
+// build verifies the module with): the module answers 404 for them, and a
+// test that reaches one (a main window asking for a tab page not yet
+// written) is not failed for it. As pages land and leave the list, a test
+// that reaches them is held to them.
+const PENDING = new Set(
+  fs
+    .readFileSync(path.join(REPO, 'module', 'pending.txt'), 'utf8')
+    .split('\n')
+    .map((l) => l.trim())
+    .filter((l) => l && !l.startsWith('#'))
+    .map((l) => `/23/${l}`.toLowerCase()),
+);
+
+function pending(r) {
+  return r.status === 404 && PENDING.has(decodeURIComponent(r.path).toLowerCase());
+}
+
+// Every TestPage of the process that the checks below have not finished
+// with: the open ones, and the ones closed since the last check.
+const unchecked = new Set();
+
 export class TestPage {
   constructor(page, server) {
     this.page = page; // playwright Page
     this.server = server; // { base, url(name), preview }
     this.dialogs = []; // { type, message } of every browser box, in order
-    this.errors = []; // uncaught script errors (pageerror)
+    this.errors = []; // uncaught script errors (pageerror), any frame
     this.requests = []; // { url, path, time } of every request
+    this.failedRequests = []; // { url, path, status } of every answer of 400 or more
     this.onDialog = null;
     this.started = 0;
+    this.closed = false;
+    // what the test declared it expects: { re, seen }
+    this.expected = { requests: [], errors: [] };
+    this.reported = { requests: 0, errors: 0 }; // how far the checks have read
+    unchecked.add(this);
     page.on('dialog', (d) => this.#dialog(d));
     page.on('pageerror', (e) => this.errors.push(e.message));
     page.on('request', (r) => {
       const url = r.url();
-      let p = url;
-      try {
-        p = new URL(url).pathname;
-      } catch {
-        // keep the raw address
-      }
-      this.requests.push({ url, path: p, time: Date.now() });
+      this.requests.push({ url, path: pathOf(url), time: Date.now() });
     });
+    page.on('response', (r) => {
+      if (r.status() < 400) return;
+      const url = r.url();
+      this.failedRequests.push({ url, path: pathOf(url), status: r.status() });
+    });
+  }
+
+  // Declares that an answer of 400 or more to an address matching `re`
+  // (a RegExp or a string contained in the address) is part of the test:
+  // it does not fail the test, and the test fails if no such answer came
+  // by the time the page is closed.
+  expectFailedRequest(re) {
+    this.expected.requests.push({ re, seen: 0 });
+    return this;
+  }
+
+  // The same for an uncaught script error whose message matches `re`.
+  expectPageError(re) {
+    this.expected.errors.push({ re, seen: 0 });
+    return this;
+  }
+
+  // What the page saw that the test did not declare since the last call, and,
+  // once the page is closed, what the test declared and never saw. Strings,
+  // one per problem; each is reported once.
+  problems() {
+    const out = [];
+    const matches = (re, s) => (re instanceof RegExp ? re.test(s) : s.includes(re));
+    const take = (list, from, expected, describe, key) => {
+      for (const item of list.slice(from)) {
+        const text = key(item);
+        const e = expected.find((x) => matches(x.re, text));
+        if (e) e.seen++;
+        else out.push(describe(item));
+      }
+    };
+    take(this.failedRequests.filter((r, i) => i >= this.reported.requests && !pending(r)), 0, this.expected.requests,
+      (r) => `unexpected answer ${r.status} to ${r.path}`, (r) => r.url);
+    take(this.errors, this.reported.errors, this.expected.errors,
+      (m) => `unexpected script error: ${m}`, (m) => m);
+    this.reported = { requests: this.failedRequests.length, errors: this.errors.length };
+    if (this.closed) {
+      for (const e of this.expected.requests) if (!e.seen) out.push(`expected a failed request matching ${e.re}; none came`);
+      for (const e of this.expected.errors) if (!e.seen) out.push(`expected a script error matching ${e.re}; none came`);
+      unchecked.delete(this);
+    }
+    return out;
   }
 
   async #dialog(d) {
@@ -125,7 +204,7 @@ export class TestPage {
       (url) => map.has(url.pathname.toLowerCase()),
       (route) => {
         const f = map.get(new URL(route.request().url()).pathname.toLowerCase());
-        route.fulfill({ status: 200, contentType: f.contentType || 'text/html', body: f.body });
+        route.fulfill({ status: f.status || 200, contentType: f.contentType || 'text/html', body: f.body });
       },
     );
   }
@@ -194,6 +273,24 @@ export class TestPage {
   }
 
   async close() {
+    this.closed = true;
     await this.page.close().catch(() => {});
   }
+}
+
+function pathOf(url) {
+  try {
+    return new URL(url).pathname;
+  } catch {
+    return url;
+  }
+}
+
+// Throws if a page of the process saw an answer of 400 or more or an
+// uncaught script error that its test did not declare, or missed one that
+// it did. The harness runs it after each test.
+export function checkPages() {
+  const problems = [];
+  for (const tp of [...unchecked]) problems.push(...tp.problems());
+  if (problems.length) throw new Error(problems.join('\n'));
 }

@@ -1,0 +1,69 @@
+// The module's inventory as the skin tool prints it (`skin inventory --json`),
+// read once per test process: the locale folders, and for every file its
+// kind, how its copies are shared, and per folder that has it, its character
+// set and (for an image) its size. Tests take locale lists, image sizes and
+// counts from here instead of writing them out again.
+//
+//   import { LOCALES, files, images, imageSize, browserCharset } from '../lib/inventory.mjs';
+
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { buildDir } from './server.mjs';
+
+function load() {
+  const skin = path.join(buildDir(), 'skin');
+  if (!fs.existsSync(skin)) throw new Error(`${skin} is missing: run \`make\` first`);
+  const out = execFileSync(skin, ['inventory', '--json'], { encoding: 'utf8', maxBuffer: 16 << 20 });
+  const inv = JSON.parse(out);
+  if (!Array.isArray(inv.locales) || !inv.locales.length || !Array.isArray(inv.files)) {
+    throw new Error('skin inventory --json: no locales or no files');
+  }
+  return inv;
+}
+
+export const INVENTORY = load();
+
+// Locale folder names in the inventory's order: ['EN_US', 'ES_LA', ...].
+export const LOCALES = INVENTORY.locales.map((l) => l.name);
+
+const byPath = new Map(INVENTORY.files.map((f) => [f.path.toUpperCase(), f]));
+
+// The inventory entry of a file ('IMG/TAB01.GIF'), or undefined.
+export function file(name) {
+  return byPath.get(name.toUpperCase());
+}
+
+// Files of a locale folder, optionally of one kind ('image', 'page', ...),
+// sorted by path.
+export function files(locale, { kind } = {}) {
+  return INVENTORY.files
+    .filter((f) => f.in && f.in[locale] && (!kind || f.kind === kind))
+    .sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0));
+}
+
+// Image paths of a locale folder: ['IMG/ALERT_BG_B.GIF', ...].
+export function images(locale) {
+  return files(locale, { kind: 'image' }).map((f) => f.path);
+}
+
+// [width, height] of an image in a locale folder, or undefined.
+export function imageSize(locale, name) {
+  const e = file(name)?.in?.[locale];
+  return e && e.width !== undefined ? [e.width, e.height] : undefined;
+}
+
+// The locale's entry: { name, charset, count }.
+export function locale(name) {
+  return INVENTORY.locales.find((l) => l.name === name);
+}
+
+// The name Chromium gives (document.characterSet) to a page of the locale.
+// A folder written in plain ASCII declares no set the browser knows, so the
+// browser's default, windows-1252, applies.
+export function browserCharset(name) {
+  const cs = String(locale(name)?.charset || '').toLowerCase();
+  const known = { ascii: 'windows-1252', 'windows-1252': 'windows-1252', 'euc-jp': 'EUC-JP', 'euc-kr': 'EUC-KR', shift_jis: 'Shift_JIS' };
+  if (!known[cs]) throw new Error(`${name}: no browser name for the character set "${cs}"`);
+  return known[cs];
+}
