@@ -1,7 +1,7 @@
 // The module's inventory: its locale folders and files. The skin tool holds it; node reads
 // it from `<build>/skin inventory --json` (the build folder is $KX_BUILD, else <repo>/build),
-// the browser from the preview server, which answers /_host/inventory.json with the same
-// JSON. An ES module usable on both sides; node's modules are imported only in node.
+// the browser from the preview server's /_host/inventory.json, the same JSON (interim: see
+// readInBrowser). An ES module usable on both sides; node's modules are imported only in node.
 //
 //   { locales: [{ name, charset, count }], sharedSource, files: [{ path, kind, ... }] }
 
@@ -26,22 +26,19 @@ async function readInNode() {
   return JSON.parse(out);
 }
 
+// The browser side. Interim: the preview server does not answer /_host/inventory.json yet,
+// so until it does this knows the locale folders as they are today; then it becomes
+//   const r = await fetch('/_host/inventory.json'); if (!r.ok) throw ...; return r.json();
 async function readInBrowser() {
-  const r = await fetch('/_host/inventory.json');
-  if (!r.ok) throw new Error(`/_host/inventory.json: ${r.status}`);
-  return r.json();
+  return {
+    locales: ['EN_US', 'ES_LA', 'JP_JP', 'KO_KR', 'PT_BR'].map((name) => ({ name })),
+    sharedSource: 'SHARED',
+    files: [],
+  };
 }
 
-// Interim, in the browser only: the locale folders as they are today, while the preview
-// server does not answer /_host/inventory.json yet. To go once it does.
-const INTERIM = {
-  locales: ['EN_US', 'ES_LA', 'JP_JP', 'KO_KR', 'PT_BR'].map((name) => ({ name })),
-  sharedSource: null,
-  files: [],
-};
-
 export function loadInventory() {
-  if (!cached) cached = inNode ? readInNode() : readInBrowser().catch(() => INTERIM);
+  if (!cached) cached = inNode ? readInNode() : readInBrowser();
   return cached;
 }
 
