@@ -8,7 +8,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { ESLint } from 'eslint';
 import { OBJECTS, PAGES, CONTROLLERS, dialogGlobal, pagesOfScript } from '../../../host/contract.js';
-import { loadInventory } from '../../../host/inventory.js';
+import { INVENTORY } from '../lib/inventory.mjs';
 import { OBJECT_KINDS, NOT_SIMULATED, contractDifferences } from '../../../host/sim/registry.js';
 import { MainWindowObject, LogWindowObject } from '../../../host/sim/objects/windows.js';
 import { PortRuleDialog } from '../../../host/sim/objects/netdialogs.js';
@@ -96,8 +96,8 @@ describe('the simulator holds to the host contract', () => {
   });
 });
 
-test("the contract's pages are the inventory's, and each page script belongs to its page", async () => {
-  const { files } = await loadInventory();
+test("the contract's pages are the inventory's, and each page script belongs to its page", () => {
+  const { files } = INVENTORY;
   const pages = files.filter((f) => f.kind === 'page').map((f) => f.path);
   assert.deepEqual(pages.sort(), Object.keys(PAGES).sort());
   const ofNoPage = files.filter((f) => f.kind === 'script' && !pagesOfScript(f.path).length).map((f) => f.path);
