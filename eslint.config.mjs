@@ -1,16 +1,15 @@
-// Lint of the page scripts: every script of the five locale folders and every
-// inline script and event handler of their pages (tests/browser/lint.mjs
-// extracts those). The pages run in the embedded browser's old engine: ES3
+// Lint of the page scripts: every script of the locale folders and of the
+// folder of sources they share, and every inline script and event handler of
+// their pages (tests/browser/lint.mjs extracts those). The pages run in the embedded browser's old engine: ES3
 // syntax only, and none of the names that the old engine lacks, although a
 // current browser would run them. The rule kestrix/host-members holds every use of a
 // host object to the host contract (host/contract.js).
 
-import { loadInventory } from './host/inventory.js';
+import { INVENTORY as inventory } from './tests/browser/lib/inventory.mjs';
 import { OBJECTS, objectsNamed, pagesOfScript, memberOf, readable, writable, callable, describeMember } from './host/contract.js';
 
 // The folders of page scripts: the locales of the module's inventory and the folder of the
 // sources they share.
-const inventory = await loadInventory();
 const FOLDERS = [...inventory.locales.map((l) => l.name), ...(inventory.sharedSource ? [inventory.sharedSource] : [])];
 
 const missing = (why) => `not in the embedded browser's engine: ${why}`;

@@ -1,47 +1,23 @@
-// The module's inventory: its locale folders and files. The skin tool holds it; node reads
-// it from `<build>/skin inventory --json` (the build folder is $KX_BUILD, else <repo>/build),
-// the browser from the preview server, which answers /_host/inventory.json with the same
-// JSON. An ES module usable on both sides; node's modules are imported only in node.
+// The module's inventory, as the simulator reads it in the browser: its locale folders. The
+// skin tool holds it (`skin inventory --json`; node reads it with tests/browser/lib/inventory.mjs)
+// and the preview server is to answer /_host/inventory.json with the same JSON:
 //
 //   { locales: [{ name, charset, count }], sharedSource, files: [{ path, kind, ... }] }
+//
+// Interim: the preview server does not answer it yet, so until it does this knows the locale
+// folders as they are today; then the body becomes
+//   const r = await fetch('/_host/inventory.json'); if (!r.ok) throw ...; return r.json();
 
 let cached = null;
 
-const inNode = typeof process !== 'undefined' && !!(process.versions && process.versions.node);
-
-async function readInNode() {
-  const [{ execFileSync }, path, { fileURLToPath }] = await Promise.all([
-    import('node:child_process'),
-    import('node:path'),
-    import('node:url'),
-  ]);
-  const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-  const skin = path.join(path.resolve(process.env.KX_BUILD || path.join(repo, 'build')), 'skin');
-  let out;
-  try {
-    out = execFileSync(skin, ['inventory', '--json'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
-  } catch (e) {
-    throw new Error(`the inventory comes from \`${skin} inventory --json\`, which failed (run make first): ${e.message}`);
-  }
-  return JSON.parse(out);
-}
-
-async function readInBrowser() {
-  const r = await fetch('/_host/inventory.json');
-  if (!r.ok) throw new Error(`/_host/inventory.json: ${r.status}`);
-  return r.json();
-}
-
-// Interim: the locale folders as they are today, while the skin tool cannot print its
-// inventory yet. To go once `skin inventory --json` and /_host/inventory.json exist.
-const INTERIM = {
-  locales: ['EN_US', 'ES_LA', 'JP_JP', 'KO_KR', 'PT_BR'].map((name) => ({ name })),
-  sharedSource: null,
-  files: [],
-};
-
 export function loadInventory() {
-  if (!cached) cached = (inNode ? readInNode() : readInBrowser()).catch(() => INTERIM);
+  if (!cached) {
+    cached = Promise.resolve({
+      locales: ['EN_US', 'ES_LA', 'JP_JP', 'KO_KR', 'PT_BR'].map((name) => ({ name })),
+      sharedSource: 'SHARED',
+      files: [],
+    });
+  }
   return cached;
 }
 

@@ -11,14 +11,13 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { ESLint } from 'eslint';
-import { loadInventory } from '../../host/inventory.js';
+import { INVENTORY } from './lib/inventory.mjs';
 
 const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
 // The source folders of page scripts: each locale's, and the shared one.
-export async function sourceFolders() {
-  const inv = await loadInventory();
-  return [...inv.locales.map((l) => l.name), ...(inv.sharedSource ? [inv.sharedSource] : [])];
+export function sourceFolders() {
+  return [...INVENTORY.locales.map((l) => l.name), ...(INVENTORY.sharedSource ? [INVENTORY.sharedSource] : [])];
 }
 
 function walk(dir) {
@@ -100,7 +99,7 @@ export async function lint() {
   const results = [];
   let files = 0;
   let inline = 0;
-  for (const loc of await sourceFolders()) {
+  for (const loc of sourceFolders()) {
     for (const file of walk(path.join(REPO, loc)).sort()) {
       const rel = path.relative(REPO, file);
       if (/\.js$/i.test(file)) {

@@ -7,7 +7,8 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { ESLint } from 'eslint';
-import { OBJECTS, PAGES, CONTROLLERS, dialogGlobal } from '../../../host/contract.js';
+import { OBJECTS, PAGES, CONTROLLERS, dialogGlobal, pagesOfScript } from '../../../host/contract.js';
+import { INVENTORY } from '../lib/inventory.mjs';
 import { OBJECT_KINDS, NOT_SIMULATED, contractDifferences } from '../../../host/sim/registry.js';
 import { MainWindowObject, LogWindowObject } from '../../../host/sim/objects/windows.js';
 import { PortRuleDialog } from '../../../host/sim/objects/netdialogs.js';
@@ -93,6 +94,15 @@ describe('the simulator holds to the host contract', () => {
       'g_appadd', 'g_appedit', 'g_logconfig', 'g_logdetail', 'g_netaddip', 'g_netaddport', 'g_shaadd',
     ]);
   });
+});
+
+test("the contract's pages are the inventory's, and each page script belongs to its page", () => {
+  const { files } = INVENTORY;
+  const pages = files.filter((f) => f.kind === 'page').map((f) => f.path);
+  assert.deepEqual(pages.sort(), Object.keys(PAGES).sort());
+  const ofNoPage = files.filter((f) => f.kind === 'script' && !pagesOfScript(f.path).length).map((f) => f.path);
+  assert.deepEqual(ofNoPage.sort(), ['JS/COMMON.JS', 'JS/STRING.JS', 'JS/STRING_EUC.JS', 'JS/STRING_JIS.JS']);
+  assert.deepEqual(pagesOfScript('JS/INCLUDE.JS').length, 6);
 });
 
 describe('the lint holds page scripts to the host contract', () => {
