@@ -5,11 +5,11 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage, hostWith, fn, LOCALES } from '../lib/harness.mjs';
+import { browserCharset } from '../lib/inventory.mjs';
 
 // Each locale's values, written out here as the main window must show them.
 const LOCALE = {
   EN_US: {
-    charset: 'windows-1252', // "en" names no set: the default applies
     size: [504, 450],
     frameHeight: 280,
     subStyle: true,
@@ -25,7 +25,6 @@ const LOCALE = {
     close: 'Close',
   },
   ES_LA: {
-    charset: 'windows-1252',
     size: [504, 450],
     frameHeight: 280,
     subStyle: true,
@@ -41,7 +40,6 @@ const LOCALE = {
     close: 'Cerrar',
   },
   PT_BR: {
-    charset: 'windows-1252',
     size: [504, 450],
     frameHeight: 280,
     subStyle: true,
@@ -57,7 +55,6 @@ const LOCALE = {
     close: 'Fechar',
   },
   JP_JP: {
-    charset: 'EUC-JP',
     size: [504, 457],
     frameHeight: 295,
     subStyle: false,
@@ -73,7 +70,6 @@ const LOCALE = {
     close: '閉じる',
   },
   KO_KR: {
-    charset: 'EUC-KR',
     size: [504, 450],
     frameHeight: 280,
     subStyle: false,
@@ -472,7 +468,7 @@ describe('main window in each locale', () => {
         });
         assert.deepEqual(got, {
           title: 'Kestrix',
-          charset: L.charset,
+          charset: browserCharset(locale), // EN_US's "en" names no set: the default applies
           mode: 'BackCompat',
           caption: 'Kestrix',
           block: L.block,
