@@ -1,59 +1,136 @@
-# `make`        builds build/skin (the tool) and build/VDSkin.dll (the module), then verifies it
-# `make check`  installs what the tests need and runs every test
+# `make`          builds build/skin (the tool) and build/VDSkin.dll (the module), then verifies it
+# `make check`    installs what the tests need and runs every test
+# `make release`  build/release/VDSkin.dll, signed (VDSKIN_SIGN_CERT, VDSKIN_SIGN_KEY: see scripts/release.sh)
+# `make bench`    prints the build, inspection, serving and page-load figures
 #
-# Both install missing Debian packages first (scripts/install-deps.sh).
+# Both `make` and `make check` install missing Debian packages first (scripts/install-deps.sh).
+#
+# Every step of `make` is a file with real prerequisites, so a `make` with
+# nothing changed runs no command at all, and a changed page runs the module
+# step alone (stage, resource script, link, verify).
+
+# No built-in rules: make would otherwise search them for each of the
+# hundreds of source files below, which costs more than the rest together.
+MAKEFLAGS += --no-builtin-rules
+.SUFFIXES:
 
 BUILD    ?= build
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 SKIN     := $(BUILD)/skin
 MODULE   := $(BUILD)/VDSkin.dll
-LOCALES  := EN_US ES_LA JP_JP KO_KR PT_BR
-SOURCES  := $(shell find $(LOCALES) -type f 2>/dev/null)
+# Written after every successful build of the host tools: the host build has
+# many outputs, and the skin binary alone is not relinked when, say, only a
+# test changes.
+TOOL_STAMP := $(BUILD)/host/.built
+DEPS_STAMP := $(BUILD)/.deps-build
 
-.PHONY: all deps check check-deps tool module test-cpp test-pe test-wine test-fixture test-browser bench clean
+# The locale folders come from the tool's inventory (`skin inventory
+# --locales`), written into BUILD/locales.mk whenever the tool is rebuilt;
+# make reads it again after writing it. With SHARED/ (files kept once for
+# every locale, written into each folder by staging) they are the module's
+# sources. Folders are prerequisites too: a folder's time changes when a
+# file in it comes or goes.
+LOCALES_MK := $(BUILD)/locales.mk
+ifneq ($(filter-out clean deps check-deps,$(or $(MAKECMDGOALS),all)),)
+-include $(LOCALES_MK)
+endif
+SOURCES  := $(shell find $(wildcard $(LOCALES) SHARED) 2>/dev/null)
+# What the host build (CMake: tool, tests, image generator, benchmarks) reads.
+TOOL_SOURCES := CMakeLists.txt $(shell find tools tests -type f \( -name '*.cpp' -o -name '*.h' \
+  -o -name '*.cc' -o -name '*.hpp' -o -name '*.cmake' -o -name CMakeLists.txt -o -name '*.in' \) \
+  -not -path '*/node_modules/*' 2>/dev/null)
+MODULE_INPUTS := $(wildcard module/* cmake/*) scripts/build-module.sh
+
+.PHONY: all deps check check-deps tool module release bench clean \
+  test-cpp test-pe test-wine test-fixture test-browser test-clangcl test-release \
+  fuzz test-sanitize test-fuzz
 
 all: $(MODULE)
 
-deps:
-	@scripts/install-deps.sh build
+# Build packages: checked once, then again only when the list changes.
+deps: $(DEPS_STAMP)
+$(DEPS_STAMP): scripts/install-deps.sh
+	@bash scripts/install-deps.sh build
+	@mkdir -p $(@D) && touch $@
 
 check-deps:
-	@scripts/install-deps.sh check
+	@bash scripts/install-deps.sh check
 
-$(BUILD)/host/CMakeCache.txt: | deps
+$(BUILD)/host/CMakeCache.txt: | $(DEPS_STAMP)
 	cmake -S . -B $(BUILD)/host -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
-tool: $(BUILD)/host/CMakeCache.txt
+tool: $(TOOL_STAMP)
+$(TOOL_STAMP): $(TOOL_SOURCES) | $(BUILD)/host/CMakeCache.txt
 	cmake --build $(BUILD)/host -j $(JOBS)
 	@ln -sf host/skin $(SKIN)
+	@touch $@
+$(SKIN): $(TOOL_STAMP)
 
-$(SKIN): tool
+$(LOCALES_MK): $(TOOL_STAMP)
+	@locales=$$($(SKIN) inventory --locales) && [ -n "$$locales" ] && \
+	  echo "LOCALES := "$$locales >$@.tmp && mv -f $@.tmp $@
 
-# The module: stage the locale folders, write the resource script, cross-link, verify.
+# The module: stage the locale folders, write the resource script, cross-link,
+# verify. The script replaces the module only when its bytes change, so the
+# time is set here: an edit that changes no byte is not redone at every make.
 module: $(MODULE)
-$(MODULE): tool $(SOURCES) module/CMakeLists.txt $(wildcard module/*)
-	scripts/build-module.sh $(BUILD)
+$(MODULE): $(TOOL_STAMP) $(SOURCES) $(MODULE_INPUTS)
+	@bash scripts/build-module.sh $(BUILD)
+	@touch $@
 
-check: check-deps all test-cpp test-pe test-wine test-fixture test-browser
+# Signed release build (scripts/release.sh says which settings it reads).
+release: $(TOOL_STAMP)
+	@bash scripts/release.sh $(BUILD)
 
-test-cpp: tool
-	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS)
+# Test steps are run through bash: a script that lost its run bit still runs,
+# and one that is missing fails the step.
+check: check-deps all test-cpp test-pe test-wine test-fixture test-clangcl test-release test-browser \
+  test-sanitize test-fuzz
+
+test-cpp: $(TOOL_STAMP)
+	cd $(BUILD)/host && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 test-pe: $(MODULE)
-	@if [ -x tests/pe/run.sh ]; then tests/pe/run.sh $(BUILD); else echo "(no PE reader tests yet)"; fi
+	bash tests/pe/run.sh $(BUILD)
 
+# The Wine steps share one prefix in BUILD, made once (booting a fresh one
+# costs more than the test).
+WINE_PREFIX := $(abspath $(BUILD))/wine/prefix
 test-wine: $(MODULE)
-	@if [ -x tests/wine/run.sh ]; then tests/wine/run.sh $(BUILD); else echo "(no Wine tests yet)"; fi
+	WINEPREFIX=$(WINE_PREFIX) bash tests/wine/run.sh $(BUILD)
 
 # The whole module pipeline over a generated tree of about 300 files.
-test-fixture: tool
-	tests/fixtures/run.sh $(BUILD)
+test-fixture: $(TOOL_STAMP)
+	bash tests/fixtures/run.sh $(BUILD)
+
+# The module built a second way: clang-cl, llvm-rc and lld-link, then verified.
+test-clangcl: $(MODULE)
+	WINEPREFIX=$(WINE_PREFIX) bash tests/pe/clangcl.sh $(BUILD)
+
+# A release signed with a throwaway certificate, checked by osslsigncode and verify.
+test-release: $(TOOL_STAMP)
+	bash tests/pe/release.sh $(BUILD)
 
 test-browser: $(MODULE)
-	@if [ -x tests/browser/run.sh ]; then tests/browser/run.sh $(BUILD); else echo "(no browser tests yet)"; fi
+	bash tests/browser/run.sh $(BUILD)
+
+# The sanitizer tree (clang, ASan + UBSan, -O1) in $(BUILD)/asan: the test
+# suite under it, and each fuzz target briefly (FUZZ_CHECK_SECONDS each).
+FUZZ_SECONDS       ?= 60
+FUZZ_CHECK_SECONDS ?= 15
+test-sanitize: check-deps
+	bash scripts/sanitize.sh test $(BUILD)
+
+test-fuzz: check-deps $(MODULE)
+	bash scripts/fuzz.sh $(BUILD) $(FUZZ_CHECK_SECONDS)
+
+# Every fuzz target for FUZZ_SECONDS each; fails on a crash.
+fuzz: $(MODULE)
+	@bash scripts/install-deps.sh fuzz
+	bash scripts/fuzz.sh $(BUILD) $(FUZZ_SECONDS)
 
 bench: all
-	@[ -x tests/bench/run.sh ] && tests/bench/run.sh $(BUILD)
+	bash tests/bench/run.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -29,6 +29,12 @@ skin=${SKIN:-$build/skin}
 "$skin" rc "$build/stage" -o "$build/VDSkin.rc" --version-rc "$root/module/version.rc" >/dev/null
 
 cache=$build/module/CMakeCache.txt
+# The module project is built with Ninja: its no-op check costs a few
+# milliseconds where a generated makefile costs a second. A folder configured
+# with another generator (an older checkout) is set up afresh.
+if [ -f "$cache" ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$cache"; then
+  rm -rf "$build/module"
+fi
 settings=()
 configure=
 [ -f "$cache" ] || configure=1
@@ -39,13 +45,13 @@ for var in VDSKIN_COMPANY_NAME VDSKIN_LEGAL_COPYRIGHT; do
   fi
 done
 if [ -n "$configure" ]; then
-  cmake -S "$root/module" -B "$build/module" -G "Unix Makefiles" \
+  cmake -S "$root/module" -B "$build/module" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release \
     -DVDSKIN_RC="$build/VDSkin.rc" -DVDSKIN_STAGE="$build/stage" \
     "${settings[@]}" >/dev/null
 fi
-cmake --build "$build/module" -- --no-print-directory -s
+ninja -C "$build/module" --quiet
 
 # Replace BUILD/VDSkin.dll only when the new one differs, and never leave a
 # half-copied file behind.
@@ -65,6 +71,8 @@ pending=${PENDING-}
 [ -z "${PENDING+set}" ] && [ "$src" = "$root" ] && pending=$root/module/pending.txt
 if [ -n "$pending" ] && [ -f "$pending" ]; then rules+=(--pending "$pending"); fi
 if ! "$skin" verify "$out" "${rules[@]}"; then
+  # Dated back so that make does not take it for up to date.
+  touch -d @0 "$out"
   echo "build-module: $out breaks the module's rules (see above)" >&2
   exit 1
 fi

@@ -2,27 +2,33 @@
 # Installs the Debian packages a step needs, skipping those already present.
 #   install-deps.sh build   what `make` needs (host tool, module cross build)
 #   install-deps.sh check   what `make check` needs on top (tests, browser, Wine)
+#   install-deps.sh fuzz    what `make fuzz` needs (build, plus clang and libFuzzer)
 set -euo pipefail
 
 build_pkgs=(
-  cmake g++ make pkg-config
-  libgtest-dev
+  cmake ninja-build g++ make pkg-config
+  libgtest-dev libcpp-httplib-dev  # the serve socket tests use its client
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-  libcpp-httplib-dev
   libgif-dev libfreetype-dev
 )
+# clang with its runtimes (libFuzzer, ASan, UBSan) for the sanitizer tree.
+fuzz_pkgs=(clang libclang-rt-dev)
 check_pkgs=(
+  "${fuzz_pkgs[@]}"
   python3 python3-pefile
   wine64 wine
   chromium
   nodejs npm
   fonts-liberation fonts-dejavu-core fonts-ipafont-gothic fonts-nanum  # gifgen's captions (reproduction test)
+  clang clang-tools lld llvm  # the second toolchain (clang-cl, lld-link, llvm-rc), llvm-readobj
+  osslsigncode openssl      # the signed release and its test (a throwaway certificate)
 )
 
 case "${1:-}" in
   build) want=("${build_pkgs[@]}") ;;
   check) want=("${build_pkgs[@]}" "${check_pkgs[@]}") ;;
-  *) echo "usage: $0 build|check" >&2; exit 2 ;;
+  fuzz) want=("${build_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
+  *) echo "usage: $0 build|check|fuzz" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -41,8 +41,6 @@ export const PROTOCOL_UDP = 2;
 export const ADDR_SINGLE = 2;
 export const ADDR_RANGE = 3;
 
-export const LOCALES = ['EN_US', 'ES_LA', 'JP_JP', 'KO_KR', 'PT_BR'];
-
 // Result names for the call log and the control panel.
 export const MSGBOX_RESULT_NAMES = {
   1: 'IDOK', 2: 'IDCANCEL', 3: 'IDABORT', 4: 'IDRETRY', 5: 'IDIGNORE', 6: 'IDYES', 7: 'IDNO',

@@ -7,15 +7,16 @@ import { FaultTable } from './faults.js';
 import { FirewallModel } from './model.js';
 import { WindowManager } from './windows.js';
 import { hostError } from './hostobject.js';
-import { LOCALES } from './constants.js';
 import { MainWindowObject, LogWindowObject } from './objects/windows.js';
 
 export class Host extends EventTarget {
-  constructor(shellWindow, { layer, settings = {} }) {
+  // `locales`: the module's locale folders (the inventory's), the first the default.
+  constructor(shellWindow, { layer, locales, settings = {} }) {
     super();
     this.shellWindow = shellWindow;
+    this.locales = [...locales];
     this.settings = {
-      locale: LOCALES.includes(settings.locale) ? settings.locale : 'EN_US',
+      locale: this.locales.includes(settings.locale) ? settings.locale : this.locales[0],
       optUseIps: settings.optUseIps ?? true,
     };
     this.exposedKinds = new WeakMap();
@@ -169,7 +170,7 @@ export class Host extends EventTarget {
   }
 
   setLocale(locale) {
-    if (!LOCALES.includes(locale)) throw new Error(`unknown locale ${locale}`);
+    if (!this.locales.includes(locale)) throw new Error(`unknown locale ${locale}`);
     this.settings.locale = locale;
     this.reopenConsole();
   }

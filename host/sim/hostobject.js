@@ -2,14 +2,18 @@
 //
 // An implementation is a class derived from HostObject. Every public member of the class
 // (own or inherited; not "constructor", not starting with "_") is a member that pages may
-// use: methods are called, accessors are read and written. Helpers that pages must not
-// reach start with "_". Pages never see the implementation itself, only the proxy made by
+// use: methods are called, accessors are read and written. A class names its callback
+// properties (to which a page assigns one of its functions) in its static `callbacks`.
+// Helpers that pages must not reach start with "_". The members are those of the host
+// contract (../contract.js); a test holds every class to it. Pages never see the implementation itself, only the proxy made by
 // expose(), which records every use in the host's call log, applies injected faults, and
 // refuses names the object does not have, as the console's automation objects do.
 
 import { msgBox } from './msgbox.js';
+import { memberOf } from '../contract.js';
 
 export const NOT_SUPPORTED = "Object doesn't support this property or method";
+export const WRONG_ARGUMENTS = 'Wrong number of arguments or invalid property assignment';
 
 // Names that browsers and tools probe on any object (a promise's "then", JSON's "toJSON", a DOM
 // node test): read as undefined without a log entry, so that awaiting or serialising a host
@@ -28,21 +32,26 @@ export function hostError(description, number = 0x800a01b6) {
 
 const memberCache = new WeakMap();
 
-// The members of an implementation class: { methods: Set, props: Map(name -> {get, set}) }.
+// The members of an implementation class:
+// { methods: Map(name -> arity), props: Map(name -> {get, set}), callbacks: Set }.
 export function membersOf(cls) {
   let found = memberCache.get(cls);
   if (found) return found;
-  const methods = new Set();
+  const methods = new Map();
   const props = new Map();
+  const callbacks = new Set();
+  for (let c = cls; c && c !== Function.prototype; c = Object.getPrototypeOf(c)) {
+    if (Object.hasOwn(c, 'callbacks')) for (const name of c.callbacks) callbacks.add(name);
+  }
   for (let p = cls.prototype; p && p !== Object.prototype; p = Object.getPrototypeOf(p)) {
     for (const [name, d] of Object.entries(Object.getOwnPropertyDescriptors(p))) {
       if (name === 'constructor' || name.startsWith('_')) continue;
-      if (methods.has(name) || props.has(name)) continue;
-      if (typeof d.value === 'function') methods.add(name);
+      if (methods.has(name) || props.has(name) || callbacks.has(name)) continue;
+      if (typeof d.value === 'function') methods.set(name, d.value.length);
       else if (d.get || d.set) props.set(name, { get: !!d.get, set: !!d.set });
     }
   }
-  found = { methods, props };
+  found = { methods, props, callbacks };
   memberCache.set(cls, found);
   return found;
 }
@@ -55,6 +64,16 @@ export class HostObject {
     this._kind = kind;
     this._errorCode = 0;
     this._exposed = null;
+    this._callbacks = {};
+  }
+
+  // The function a page assigned to a callback property, or null.
+  _callback(name) {
+    return this._callbacks[name] || null;
+  }
+
+  _forgetCallbacks() {
+    this._callbacks = {};
   }
 
   // The proxy that pages get.
@@ -88,15 +107,20 @@ export class HostObject {
 
 // Makes the proxy through which pages reach `impl`.
 export function expose(host, impl) {
-  const { methods, props } = membersOf(impl.constructor);
+  const { methods, props, callbacks } = membersOf(impl.constructor);
   const target = {};
   const fns = new Map();
 
   const method = (name) => {
     let fn = fns.get(name);
     if (!fn) {
+      // A method of the host contract takes exactly its number of arguments.
+      const arity = memberOf(impl._kind, name)?.arity;
       fn = function (...args) {
-        return host.invoke(impl, name, 'call', args, () => impl[name](...args));
+        return host.invoke(impl, name, 'call', args, () => {
+          if (arity !== undefined && args.length !== arity) throw hostError(WRONG_ARGUMENTS, 0x800a01c2);
+          return impl[name](...args);
+        });
       };
       Object.defineProperty(fn, 'name', { value: name });
       fns.set(name, fn);
@@ -123,6 +147,12 @@ export function expose(host, impl) {
     },
     set(t, name, value) {
       if (typeof name === 'symbol') return Reflect.set(t, name, value);
+      if (callbacks.has(name)) {
+        host.invoke(impl, name, 'set', [value], () => {
+          impl._callbacks[name] = typeof value === 'function' ? value : null;
+        });
+        return true;
+      }
       const p = props.get(name);
       if (p && p.set) {
         host.invoke(impl, name, 'set', [value], () => {
@@ -134,7 +164,7 @@ export function expose(host, impl) {
       return true;
     },
     has(t, name) {
-      return methods.has(name) || props.has(name) || Reflect.has(t, name);
+      return methods.has(name) || props.has(name) || callbacks.has(name) || Reflect.has(t, name);
     },
     defineProperty() {
       return false;

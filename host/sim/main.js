@@ -2,12 +2,14 @@
 // from the address: ?locale=JP_JP&ips=0&level=2&forcelow=1
 import { Host } from './host.js';
 import { Panel } from './panel.js';
+import { localeNames } from '../inventory.js';
 
 const q = new URLSearchParams(location.search);
 const flag = (name) => (q.has(name) ? !/^(0|false|no|off)$/i.test(q.get(name)) : undefined);
 
 const host = new Host(window, {
   layer: document.getElementById('windows'),
+  locales: await localeNames(),
   settings: { locale: (q.get('locale') || '').toUpperCase(), optUseIps: flag('ips') ?? true },
 });
 const level = Number(q.get('level'));

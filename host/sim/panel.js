@@ -1,7 +1,7 @@
 // The control panel of the preview shell: locale, the console's settings, fault injection,
 // and the live log of calls into the host.
 
-import { LOCALES, SECLEVEL_NAMES } from './constants.js';
+import { SECLEVEL_NAMES } from './constants.js';
 import { OBJECT_KINDS, memberNames } from './registry.js';
 
 const MAX_SHOWN = 600;
@@ -24,7 +24,7 @@ export class Panel {
 
   _console() {
     const sel = this.$('locale');
-    for (const l of LOCALES) sel.add(new Option(l, l));
+    for (const l of this.host.locales) sel.add(new Option(l, l));
     sel.value = this.host.settings.locale;
     sel.onchange = () => {
       this.host.setLocale(sel.value);

@@ -1,23 +1,74 @@
 #!/usr/bin/env bash
-# Prints figures of the module build, no assertions:
-#   a clean build's time, a rebuild after one page changes, `skin verify` and
-#   `skin ls` on the module, and the module's size against its resources' bytes.
+# Prints figures, no assertions:
+#   - the everyday loop through `make` in the repository: nothing changed, a
+#     page touched, a page edited (the page is put back afterwards);
+#   - a clean module build and one-page rebuild in a temporary folder;
+#   - `skin ls` and `skin verify` beside objdump -p and
+#     llvm-readobj --coff-resources on the same module, as ratios;
+#   - `skin ls` and `skin verify` time and peak memory on the module and on a
+#     copy with a 256 MiB overlay;
+#   - the module's size against its resources' bytes; serving; the main window;
+#   - with BENCH_FULL=1 (takes minutes): the whole test command on all cores
+#     and on two (taskset -c 0,1).
 #   tests/bench/run.sh BUILD        (uses BUILD/skin, or SKIN)
-# The tree is the repository's locale folders when they stage cleanly, else
-# the generated fixture tree (BENCH_TREE=real or fixture chooses). The tree
-# is copied to a temporary folder, so touching a page there changes nothing
-# in the repository.
+# The temporary build uses the repository's locale folders when they stage
+# cleanly, else the generated fixture tree (BENCH_TREE=real or fixture).
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: $0 BUILD" >&2; exit 2; }
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=$(cd "$1" && pwd)
 export SKIN=${SKIN:-$build/skin}
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+page_backup=
+restore_page() {
+  if [ -n "$page_backup" ]; then cp "$tmp/page.bak" "$page_backup" && page_backup=; fi
+}
+trap 'restore_page; rm -rf "$tmp"' EXIT
 
 now() { date +%s.%N; }
 secs() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+# mean_ms N CMD...: mean wall time of N runs of CMD, in milliseconds.
+mean_ms() {
+  local n=$1 t0 t1
+  shift
+  t0=$(now)
+  for _ in $(seq "$n"); do "$@" >/dev/null 2>&1 || true; done
+  t1=$(now)
+  awk -v a="$t0" -v b="$t1" -v n="$n" 'BEGIN { printf "%.1f", (b - a) * 1000 / n }'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+timed_make() {  # seconds of one `make` in the repository
+  local t0 t1
+  t0=$(now)
+  make -s -C "$root" BUILD="$build" >/dev/null
+  t1=$(now)
+  secs "$t0" "$t1"
+}
+echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 
+# --- The everyday loop, through make --------------------------------------
+make -s -C "$root" BUILD="$build" >/dev/null
+page=$root/EN_US/MAIN.HTM
+[ -f "$page" ] || page=$(find "$root/EN_US" -name '*.HTM' | sort | head -1)
+noop=() touched=() edited=()
+for _ in 1 2 3 4 5; do noop+=("$(timed_make)"); done
+for _ in 1 2 3; do
+  touch "$page"
+  touched+=("$(timed_make)")
+done
+cp -p "$page" "$tmp/page.bak"
+page_backup=$page
+for i in 1 2 3; do
+  printf '<!-- bench %d -->\n' "$i" >>"$page"
+  edited+=("$(timed_make)")
+done
+restore_page
+reverted=$(timed_make)
+echo "make, nothing changed: ${noop[*]} s"
+echo "make, one page touched (${page#"$root"/}): ${touched[*]} s"
+echo "make, one page edited: ${edited[*]} s (and put back: $reverted s)"
+
+# --- A clean build in a temporary folder ---------------------------------
 tree=${BENCH_TREE:-}
 if [ -z "$tree" ]; then
   tree=fixture
@@ -25,7 +76,10 @@ if [ -z "$tree" ]; then
 fi
 mkdir -p "$tmp/src"
 if [ "$tree" = real ]; then
-  for l in EN_US ES_LA JP_JP KO_KR PT_BR; do [ -d "$root/$l" ] && cp -r "$root/$l" "$tmp/src/"; done
+  for d in "$root"/*/; do
+    d=${d%/}
+    case ${d##*/} in [A-Z][A-Z]_[A-Z][A-Z] | SHARED) cp -r "$d" "$tmp/src/" ;; esac
+  done
   export PENDING=$root/module/pending.txt
 else
   /usr/bin/python3 "$root/tests/fixtures/make_tree.py" "$tmp/src" >/dev/null
@@ -39,32 +93,54 @@ echo "tree: $tree ($files files)"
 
 verified=yes
 t0=$(now)
-"$root/scripts/build-module.sh" "$tmp/build" "$tmp/src" >"$tmp/clean.log" 2>&1 || verified=no
+bash "$root/scripts/build-module.sh" "$tmp/build" "$tmp/src" >"$tmp/clean.log" 2>&1 || verified=no
 t1=$(now)
 module=$tmp/build/VDSkin.dll
 [ -f "$module" ] || { cat "$tmp/clean.log" >&2; echo "the module did not build" >&2; exit 1; }
 echo "clean build (stage, rc, configure, link, verify): $(secs "$t0" "$t1") s$([ $verified = yes ] || echo ' (verify found problems)')"
-
-page=$(cd "$tmp/src" && find . -name '*.HTM' | sort | head -1)
-printf '<!-- touched -->\n' >>"$tmp/src/$page"
+first=$(cd "$tmp/src" && find . -name '*.HTM' | sort | head -1)
+printf '<!-- touched -->\n' >>"$tmp/src/$first"
 t0=$(now)
-"$root/scripts/build-module.sh" "$tmp/build" "$tmp/src" >"$tmp/rebuild.log" 2>&1 || true
+bash "$root/scripts/build-module.sh" "$tmp/build" "$tmp/src" >"$tmp/rebuild.log" 2>&1 || true
 t1=$(now)
-echo "rebuild after one page (${page#./}) changed: $(secs "$t0" "$t1") s ($(grep -o '[0-9]* changed' "$tmp/rebuild.log" | head -1))"
-t0=$(now)
-"$root/scripts/build-module.sh" "$tmp/build" "$tmp/src" >/dev/null 2>&1 || true
-t1=$(now)
-echo "rebuild with nothing changed: $(secs "$t0" "$t1") s"
+echo "build-module.sh after one page (${first#./}) changed: $(secs "$t0" "$t1") s"
 
+# --- Inspecting: skin beside objdump and llvm-readobj ---------------------
+module=$build/VDSkin.dll
 runs=20
-t0=$(now)
-for _ in $(seq $runs); do "$SKIN" verify "$module" >/dev/null 2>&1 || true; done
-t1=$(now)
-echo "skin verify: $(awk -v s="$(secs "$t0" "$t1")" -v n=$runs 'BEGIN { printf "%.1f", s * 1000 / n }') ms (mean of $runs, whole process)"
-t0=$(now)
-for _ in $(seq $runs); do "$SKIN" ls "$module" >/dev/null; done
-t1=$(now)
-echo "skin ls: $(awk -v s="$(secs "$t0" "$t1")" -v n=$runs 'BEGIN { printf "%.1f", s * 1000 / n }') ms (mean of $runs, whole process)"
+objdump=$(command -v x86_64-w64-mingw32-objdump || true)
+readobj=$(command -v llvm-readobj || ls /usr/lib/llvm-*/bin/llvm-readobj 2>/dev/null | tail -1 || true)
+ls_ms=$(mean_ms $runs "$SKIN" ls "$module")
+verify_ms=$(mean_ms $runs "$SKIN" verify "$module" --pending "$root/module/pending.txt")
+line="skin ls $ls_ms ms, skin verify $verify_ms ms"
+if [ -n "$objdump" ]; then
+  od_ms=$(mean_ms $runs "$objdump" -p "$module")
+  line+="; objdump -p $od_ms ms"
+fi
+if [ -n "$readobj" ]; then
+  ro_ms=$(mean_ms $runs "$readobj" --coff-resources "$module")
+  line+="; llvm-readobj --coff-resources $ro_ms ms"
+fi
+echo "$line (mean of $runs, whole process)"
+[ -n "$objdump" ] && echo "  against objdump -p: ls $(ratio "$ls_ms" "$od_ms")x, verify $(ratio "$verify_ms" "$od_ms")x"
+[ -n "$readobj" ] && echo "  against llvm-readobj --coff-resources: ls $(ratio "$ls_ms" "$ro_ms")x, verify $(ratio "$verify_ms" "$ro_ms")x"
+
+# Time and peak memory, on the module and on a copy with a 256 MiB overlay.
+cp "$module" "$tmp/overlay.dll"
+truncate -s +256M "$tmp/overlay.dll"
+for m in "$module" "$tmp/overlay.dll"; do
+  label="module"
+  [ "$m" = "$module" ] || label="module + 256 MiB overlay"
+  for cmd in ls verify; do
+    extra=()
+    [ $cmd = ls ] || extra=(--pending "$root/module/pending.txt")
+    /usr/bin/time -f "%e %M" -o "$tmp/time" "$SKIN" "$cmd" "$m" "${extra[@]}" >/dev/null 2>"$tmp/err" &&
+      status=0 || status=$?
+    read -r s kib <"$tmp/time" || true
+    [ "$status" -eq 0 ] || s="$s (exit $status: $(head -c 100 "$tmp/err" | head -1))"
+    echo "skin $cmd, $label: $s s, peak $((kib / 1024)) MiB"
+  done
+done
 
 size=$(stat -c %s "$module")
 payload=$("$SKIN" ls "$module" --json | grep -o '"size":[0-9]*' | awk -F: '{ s += $2 } END { print s }')
@@ -79,4 +155,21 @@ if [ -x "$build/host/serve_bench" ]; then
 fi
 if [ -d "$root/node_modules/playwright-core" ]; then
   KX_BUILD=$build node "$root/tests/browser/bench_main.mjs"
+fi
+
+# --- The whole test command (minutes) -------------------------------------
+if [ "${BENCH_FULL:-}" = 1 ]; then
+  for cores in all 2; do
+    t0=$(now)
+    if [ $cores = all ]; then
+      make -s -C "$root" BUILD="$build" check >"$tmp/check.log" 2>&1 && ok=passed || ok=failed
+    else
+      taskset -c 0,1 make -s -C "$root" BUILD="$build" JOBS=2 check >"$tmp/check.log" 2>&1 &&
+        ok=passed || ok=failed
+    fi
+    t1=$(now)
+    echo "make check on $cores cores: $(secs "$t0" "$t1") s ($ok)"
+  done
+else
+  echo "(BENCH_FULL=1 adds the whole test command on all cores and on 2)"
 fi

@@ -1,6 +1,9 @@
-// ES3 lint of every page script: each .JS file of the five locale folders,
-// each inline <script> block of each .HTM, and each event handler attribute
-// (onclick="...") of each .HTM, all under the rules of eslint.config.mjs.
+// ES3 lint of every page script: each .JS file of the locale folders (and of
+// the folder of sources they share), each inline <script> block of each .HTM,
+// and each event handler attribute (onclick="...") of each .HTM, all under the
+// rules of eslint.config.mjs, which also hold every use of a host object to
+// the host contract. The folders are the module inventory's
+// (`<build>/skin inventory --json`).
 //
 //   node tests/browser/lint.mjs        exit 0 when clean, 1 with a report
 
@@ -8,9 +11,15 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { ESLint } from 'eslint';
+import { loadInventory } from '../../host/inventory.js';
 
 const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const LOCALES = ['EN_US', 'ES_LA', 'JP_JP', 'KO_KR', 'PT_BR'];
+
+// The source folders of page scripts: each locale's, and the shared one.
+export async function sourceFolders() {
+  const inv = await loadInventory();
+  return [...inv.locales.map((l) => l.name), ...(inv.sharedSource ? [inv.sharedSource] : [])];
+}
 
 function walk(dir) {
   if (!fs.existsSync(dir)) return [];
@@ -91,7 +100,7 @@ export async function lint() {
   const results = [];
   let files = 0;
   let inline = 0;
-  for (const loc of LOCALES) {
+  for (const loc of await sourceFolders()) {
     for (const file of walk(path.join(REPO, loc)).sort()) {
       const rel = path.relative(REPO, file);
       if (/\.js$/i.test(file)) {
@@ -103,6 +112,7 @@ export async function lint() {
         for (const s of inlineScripts(html)) {
           inline++;
           n++;
+          // The page's name stays in the virtual name: the host contract's rule reads it.
           const virtual = path.join(REPO, loc, `${path.basename(file)}.${n}.JS`);
           const [r] = await eslint.lintText(s.code, { filePath: virtual });
           for (const msg of r.messages) {

@@ -3,7 +3,7 @@
 # under Wine against BUILD/VDSkin.dll, with the list of resources taken from
 # BUILD/stage (every staged file must be found by its lower-case name and
 # hold the staged bytes).
-#   tests/wine/run.sh BUILD
+#   tests/wine/run.sh BUILD        (MODULE names another module of the same staged tree)
 # Wine runs headless in a fresh prefix in a temporary folder (WINEPREFIX
 # overrides it, to reuse a prefix). COMPANY and COPYRIGHT give the version
 # record's two build settings when they are not the defaults.
@@ -11,7 +11,7 @@ set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: $0 BUILD" >&2; exit 2; }
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-module=$build/VDSkin.dll
+module=${MODULE:-$build/VDSkin.dll}
 stage=$build/stage
 [ -f "$module" ] || { echo "no module at $module" >&2; exit 2; }
 [ -d "$stage" ] || { echo "no staged tree at $stage" >&2; exit 2; }
@@ -45,8 +45,12 @@ if [ ! -f "$exe" ] || [ "$here/loadtest.cpp" -nt "$exe" ]; then
 fi
 
 winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
-(cd "$stage" && find EN_US ES_LA JP_JP KO_KR PT_BR -type f 2>/dev/null | LC_ALL=C sort |
-  while IFS= read -r f; do printf '%s\t%s\n' "$f" "$(winpath "$stage/$f")"; done) >"$tmp/list.txt"
+# Every staged file (the staged tree holds the locale folders only), with
+# its Windows path: one awk for the whole list.
+(cd "$stage" && find . -type f | LC_ALL=C sort |
+  root=$(winpath "$stage") awk '{
+    f = substr($0, 3); p = f; gsub("/", "\\", p); print f "\t" ENVIRON["root"] "\\" p }') >"$tmp/list.txt"
+[ -s "$tmp/list.txt" ] || { echo "no staged files in $stage" >&2; exit 2; }
 
 start=$(date +%s.%N)
 "$wine" wineboot -i >/dev/null 2>&1 || true

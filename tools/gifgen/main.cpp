@@ -1,14 +1,16 @@
 // gifgen: draws every image of the five locale folders.
 //
-//   gifgen OUTROOT          writes OUTROOT/<LOCALE>/IMG/<NAME>.GIF for every image
-//   gifgen --check ROOT     draws in memory and compares with ROOT/<LOCALE>/IMG;
+//   gifgen OUTROOT          writes every image: OUTROOT/SHARED/IMG/<NAME>.GIF for
+//                           one the folders share, else OUTROOT/<LOCALE>/IMG/<NAME>.GIF
+//   gifgen --check ROOT     draws in memory and compares with ROOT's images;
 //                           exit 1 on a difference, 3 when a caption font is
 //                           missing (everything else still compared)
 //   gifgen --list           prints every image with its size and folders
 //
 // Names, sizes and the folders that share one image come from the skin
 // inventory; the looks come from looks.cpp. An image that several folders
-// share is drawn once and written to each of them.
+// share is drawn once: into SHARED when every folder that holds it shares
+// it (staging copies it into each), else into each folder of its group.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -28,7 +30,7 @@ using namespace gifgen;
 namespace {
 
 struct Output {
-  std::string resource;  // "EN_US/IMG/TAB01.GIF"
+  std::string resource;  // "EN_US/IMG/TAB01.GIF" or "SHARED/IMG/BLANK.GIF"
   std::vector<std::uint8_t> bytes;
 };
 
@@ -65,6 +67,10 @@ Result drawAll() {
       } catch (const MissingFont& e) {
         r.missingFonts.push_back(std::string(inv::kLocales[group.front()]) + "/" +
                                  std::string(f.path) + ": " + e.what());
+        continue;
+      }
+      if (inv::isShared(f)) {
+        r.outputs.push_back({std::string(inv::kSharedSource) + "/" + std::string(f.path), bytes});
         continue;
       }
       for (std::size_t li : group)
@@ -120,14 +126,16 @@ int check(const fs::path& root) {
       ++differences;
     }
   }
-  for (std::string_view loc : inv::kLocales) {
-    fs::path dir = root / std::string(loc) / "IMG";
+  // Anything else in the image folders is an image nobody draws, or one
+  // kept in the wrong place (a shared one in a locale folder or the reverse).
+  std::vector<std::string_view> folders(inv::kLocales.begin(), inv::kLocales.end());
+  folders.push_back(inv::kSharedSource);
+  for (std::string_view folder : folders) {
+    fs::path dir = root / std::string(folder) / "IMG";
     if (!fs::is_directory(dir)) continue;
     for (const auto& e : fs::directory_iterator(dir)) {
-      std::string name = std::string(loc) + "/IMG/" + e.path().filename().string();
-      auto split = inv::splitName(name);
-      const inv::FileSpec* spec = split ? inv::find(split->path) : nullptr;
-      if (!spec || !spec->present(split->locale)) {
+      std::string name = std::string(folder) + "/IMG/" + e.path().filename().string();
+      if (!expected.count(name)) {
         std::cerr << "extra: " << name << "\n";
         ++differences;
       }
@@ -161,7 +169,7 @@ int list() {
 int main(int argc, char** argv) {
   const char* usage =
       "usage: gifgen OUTROOT | gifgen --check ROOT | gifgen --list\n"
-      "  OUTROOT           write <OUTROOT>/<LOCALE>/IMG/*.GIF\n"
+      "  OUTROOT           write <OUTROOT>/<LOCALE>/IMG/*.GIF and <OUTROOT>/SHARED/IMG/*.GIF\n"
       "  --check ROOT      compare freshly drawn images with those under ROOT\n"
       "  --list            print every image, its size and the folders that hold it\n";
   try {

@@ -19,16 +19,8 @@ export class AppCtrl extends Controller {
     });
   }
 
-  get AppAddPage() {
-    return this._addPage;
-  }
-
   set AppAddPage(name) {
     this._addPage = checkPageName(name, 'AppAddPage');
-  }
-
-  get AppEditPage() {
-    return this._editPage;
   }
 
   set AppEditPage(name) {

@@ -1,6 +1,6 @@
 // The page objects of the add and edit program rule dialogs.
 
-import { DialogObject } from './base.js';
+import { RuleDialogObject } from './base.js';
 import { ListControl } from '../controls/listctrl.js';
 import { placeholderArg, columnsArg } from '../controls/common.js';
 import {
@@ -12,12 +12,13 @@ function actionArg(value) {
   return n === 0 || n === 1 ? n : APP_ALLOW;
 }
 
-export class AppAddDialog extends DialogObject {
+export class AppAddDialog extends RuleDialogObject {
+  static callbacks = ['OnAppSelChange'];
+
   constructor(host, win) {
     super(host, 'appadd', win, { add: true });
     this._list = null;
     this._chosen = null;
-    this._callback = null;
     this._action = APP_ALLOW;
   }
 
@@ -39,14 +40,6 @@ export class AppAddDialog extends DialogObject {
       this._list.setRows(this._host.model.installed.map((p) => ({ key: p.id, cells: [p.name] })));
     }
     return this._ok(true);
-  }
-
-  get OnAppSelChange() {
-    return this._callback;
-  }
-
-  set OnAppSelChange(fn) {
-    this._callback = typeof fn === 'function' ? fn : null;
   }
 
   // Browse: the console's file chooser, here a prompt for the program file's path.
@@ -75,7 +68,8 @@ export class AppAddDialog extends DialogObject {
 
   _choose(program) {
     this._chosen = program;
-    if (this._callback) this._host.callPage(this, 'OnAppSelChange', this._callback, [program.name]);
+    const report = this._callback('OnAppSelChange');
+    if (report) this._host.callPage(this, 'OnAppSelChange', report, [program.name]);
   }
 
   _commit() {
@@ -90,11 +84,10 @@ export class AppAddDialog extends DialogObject {
 
   _documentChanged() {
     this._list = null;
-    this._callback = null;
   }
 }
 
-export class AppEditDialog extends DialogObject {
+export class AppEditDialog extends RuleDialogObject {
   constructor(host, win, rule) {
     super(host, 'appedit', win, { add: false });
     this._rule = rule;

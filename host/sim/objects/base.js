@@ -23,7 +23,10 @@ class PageBound extends HostObject {
 
   Initialize(doc) {
     documentArg(doc, 'Initialize');
-    if (doc !== this._doc) this._documentChanged();
+    if (doc !== this._doc) {
+      this._forgetCallbacks();
+      this._documentChanged();
+    }
     this._doc = doc;
     return this._ok(true);
   }
@@ -34,6 +37,7 @@ class PageBound extends HostObject {
   }
 
   Uninitialize() {
+    this._forgetCallbacks();
     this._documentChanged();
     this._doc = null;
     return this._ok(true);
@@ -81,15 +85,6 @@ export class PageObject extends PageBound {
 // The page object of a dialog. `_commit()` stores what the page wrote; it returns true, or
 // false after _fail(code), in which case the dialog stays open.
 export class DialogObject extends PageObject {
-  constructor(host, kind, win, { add = true } = {}) {
-    super(host, kind, win);
-    this._add = !!add;
-  }
-
-  get AddFlag() {
-    return this._add;
-  }
-
   OnOk() {
     const stored = this._commit();
     if (stored === false) return false;
@@ -99,6 +94,18 @@ export class DialogObject extends PageObject {
 
   _commit() {
     return true;
+  }
+}
+
+// The page object of a dialog that adds a rule or edits one.
+export class RuleDialogObject extends DialogObject {
+  constructor(host, kind, win, { add = true } = {}) {
+    super(host, kind, win);
+    this._add = !!add;
+  }
+
+  get AddFlag() {
+    return this._add;
   }
 }
 

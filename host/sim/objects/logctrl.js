@@ -19,16 +19,8 @@ export class LogCtrl extends Controller {
     this._actions = null;
   }
 
-  get LogConfigPage() {
-    return this._configPage;
-  }
-
   set LogConfigPage(name) {
     this._configPage = checkPageName(name, 'LogConfigPage');
-  }
-
-  get LogDetailPage() {
-    return this._detailPage;
   }
 
   set LogDetailPage(name) {
@@ -84,7 +76,7 @@ export class LogCtrl extends Controller {
 
 export class LogDetailDialog extends DialogObject {
   constructor(host, win, entry) {
-    super(host, 'logdetail', win, { add: false });
+    super(host, 'logdetail', win);
     this._e = entry;
   }
 
@@ -123,7 +115,7 @@ export class LogDetailDialog extends DialogObject {
 
 export class LogConfigDialog extends DialogObject {
   constructor(host, win) {
-    super(host, 'logconfig', win, { add: false });
+    super(host, 'logconfig', win);
     this._option = host.model.logOption;
   }
 

@@ -27,16 +27,8 @@ export class NetCtrl extends Controller {
     });
   }
 
-  get NetAddPortPage() {
-    return this._portPage;
-  }
-
   set NetAddPortPage(name) {
     this._portPage = checkPageName(name, 'NetAddPortPage');
-  }
-
-  get NetAddIpPage() {
-    return this._ipPage;
   }
 
   set NetAddIpPage(name) {

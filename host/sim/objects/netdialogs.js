@@ -1,7 +1,7 @@
 // The page objects of the port rule and IP rule dialogs; each serves adding (rule null) and
 // editing.
 
-import { DialogObject } from './base.js';
+import { RuleDialogObject } from './base.js';
 import { IpControl } from '../controls/ipctrl.js';
 import { placeholderArg } from '../controls/common.js';
 import { parseIPv4 } from '../model.js';
@@ -14,7 +14,7 @@ function passArg(value) {
   return Number(value) ? 1 : 0;
 }
 
-export class PortRuleDialog extends DialogObject {
+export class PortRuleDialog extends RuleDialogObject {
   constructor(host, win, rule) {
     super(host, 'netaddport', win, { add: !rule });
     this._rule = rule;
@@ -57,8 +57,9 @@ export class PortRuleDialog extends DialogObject {
   }
 
   _check() {
+    // Ports 1 to 65534, as the dialog and its message say; 65535 is refused like 0.
     const port = Number(this._port);
-    if (!/^\d+$/.test(this._port) || port < 1 || port > 65535) return ERROR_INVALID_PARAMETER;
+    if (!/^\d+$/.test(this._port) || port < 1 || port > 65534) return ERROR_INVALID_PARAMETER;
     if (this._protocol < 1 || this._protocol > 3) return ERROR_INVALID_PARAMETER;
     const dup = this._host.model.duplicateOf('ports', this._candidate(), this._rule ? this._rule.id : 0);
     return dup ? ERROR_ALREADY_EXISTS : 0;
@@ -75,7 +76,7 @@ export class PortRuleDialog extends DialogObject {
   }
 }
 
-export class IpRuleDialog extends DialogObject {
+export class IpRuleDialog extends RuleDialogObject {
   constructor(host, win, rule) {
     super(host, 'netaddip', win, { add: !rule });
     this._rule = rule;
@@ -107,6 +108,15 @@ export class IpRuleDialog extends DialogObject {
 
   set RuleAction(value) {
     this._action = passArg(value);
+  }
+
+  // The addresses in the two controls, as typed.
+  get RuleAddrStart() {
+    return this._start ? this._start.value : '';
+  }
+
+  get RuleAddrEnd() {
+    return this._end ? this._end.value : '';
   }
 
   CheckValidAddr() {

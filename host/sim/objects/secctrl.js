@@ -7,10 +7,11 @@ import { LevelSlider } from '../controls/slider.js';
 import { placeholderArg, arrayArg } from '../controls/common.js';
 
 export class SecCtrl extends Controller {
+  static callbacks = ['OnLevelChange'];
+
   constructor(host, win) {
     super(host, 'secctrl', win);
     this._slider = null;
-    this._callback = null;
     this._listen(host.model, 'level', (e) => this._levelChanged(e.detail.level));
   }
 
@@ -51,23 +52,15 @@ export class SecCtrl extends Controller {
     this._host.model.setOption('allowOutbound', Number(value) ? 1 : 0);
   }
 
-  get OnLevelChange() {
-    return this._callback;
-  }
-
-  set OnLevelChange(fn) {
-    this._callback = typeof fn === 'function' ? fn : null;
-  }
-
   // Every change of the level, by the slider, the control panel or a page, moves the slider
   // and is reported to the page that asked for reports.
   _levelChanged(level) {
     if (this._slider) this._slider.set(level);
-    if (this._callback) this._host.callPage(this, 'OnLevelChange', this._callback, [level]);
+    const report = this._callback('OnLevelChange');
+    if (report) this._host.callPage(this, 'OnLevelChange', report, [level]);
   }
 
   _documentChanged() {
     this._slider = null;
-    this._callback = null;
   }
 }

@@ -1,7 +1,7 @@
 // The sharing-rules controller: the sharing rule list, the shared folder list, and the
 // sharing rule dialog.
 
-import { Controller, DialogObject, checkPageName } from './base.js';
+import { Controller, RuleDialogObject, checkPageName } from './base.js';
 import { BoundList, actionCaption } from './lists.js';
 import { arrayArg, placeholderArg } from '../controls/common.js';
 import { IpControl } from '../controls/ipctrl.js';
@@ -22,10 +22,6 @@ export class ShaCtrl extends Controller {
       if (this._rules && (e.detail === 'shares' || e.detail === 'all')) this._rules.refresh();
       if (this._folders && (e.detail === 'folders' || e.detail === 'all')) this._folders.refresh();
     });
-  }
-
-  get ShaAddPage() {
-    return this._page;
   }
 
   set ShaAddPage(name) {
@@ -97,7 +93,7 @@ export class ShaCtrl extends Controller {
   }
 }
 
-export class ShareRuleDialog extends DialogObject {
+export class ShareRuleDialog extends RuleDialogObject {
   constructor(host, win, rule) {
     super(host, 'shaadd', win, { add: !rule });
     this._rule = rule;

@@ -4,7 +4,10 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, openInParent, hostWith, fn, obj } from '../lib/harness.mjs';
+import { openPage, openInParent, hostWith, defaultHost, fn, obj } from '../lib/harness.mjs';
+import { OBJECTS } from '../../../host/contract.js';
+
+const NOT_SUPPORTED = "Object doesn't support this property or method";
 
 const PAGE = `<html><head><title>t</title></head><body>
 <iframe name="inner" src="__inner__.htm"></iframe>
@@ -14,7 +17,9 @@ out.ips = window.external.OptUseIps;
 out.ctrl = window.external.GetSecCtrl().SecLevel;
 window.external.GetSecCtrl().OnLevelChange = function OnLevelChange(n) { out.level = n; };
 try { window.external.Initialize(document); } catch (e) { out.desc = e.description; out.msg = e.message; }
-try { window.external.Nothing(); } catch (e) { out.unknown = e instanceof TypeError; }
+try { window.external.Nothing(); } catch (e) { out.unknown = e.description; }
+try { window.external.OptUseIps = false; } catch (e) { out.readOnly = e.description; }
+try { out.cb = window.external.GetSecCtrl().OnLevelChange; } catch (e) { out.writeOnly = e.description; }
 out.first = window.external.Count();
 out.second = window.external.Count();
 out.scripted = window.external.Twice(21);
@@ -25,8 +30,8 @@ test('the host double records, answers, throws and tells frames apart', async ()
     host: hostWith({
       external: {
         Initialize: fn({ throws: 'no document' }),
-        Count: fn({ returns: 'first', times: 1, then: 'later' }),
-        Twice: fn({ script: 'return args[0] * 2;' }),
+        Count: fn({ returns: 'first', times: 1, then: 'later', outside: true }),
+        Twice: fn({ script: 'return args[0] * 2;', outside: true }),
         GetSecCtrl: fn({ returns: obj('sec') }),
       },
       sec: { SecLevel: 2 },
@@ -44,7 +49,9 @@ test('the host double records, answers, throws and tells frames apart', async ()
       ctrl: 2,
       desc: 'no document',
       msg: 'no document',
-      unknown: true,
+      unknown: NOT_SUPPORTED,
+      readOnly: NOT_SUPPORTED,
+      writeOnly: NOT_SUPPORTED,
       first: 'first',
       second: 'later',
       scripted: 42,
@@ -66,10 +73,17 @@ test('the host double records, answers, throws and tells frames apart', async ()
         'set sec.OnLevelChange',
         'call external.Initialize',
         'get external.Nothing',
+        'set external.OptUseIps',
+        'call external.GetSecCtrl',
+        'get sec.OnLevelChange',
         'call external.Count',
         'call external.Count',
         'call external.Twice',
       ],
+    );
+    assert.deepEqual(
+      mine.filter((e) => e.refused).map((e) => `${e.type} ${e.obj}.${e.member}`),
+      ['get external.Nothing', 'set external.OptUseIps', 'get sec.OnLevelChange'],
     );
     assert.deepEqual(mine.find((e) => e.member === 'Initialize').args, ['[document __double__.htm]']);
     assert.equal(mine.find((e) => e.type === 'set').value, '[function OnLevelChange]');
@@ -121,4 +135,22 @@ test('openInParent: the page runs in frm_view of a parent that records OnLevelCh
   } finally {
     await p.close();
   }
+});
+
+test('the double is the host contract: its objects and members, and cases held to them', () => {
+  const main = defaultHost();
+  assert.deepEqual(Object.keys(main.external).sort(), Object.keys(OBJECTS.main.members).sort());
+  assert.deepEqual(Object.keys(main.sec).sort(), Object.keys(OBJECTS.secctrl.members).filter((m) => m !== 'AllowOutbound' && m !== 'OnLevelChange').sort());
+  assert.deepEqual(main.$contract.sec.OnLevelChange, 'callback');
+  // A dialog's page object hands out no controllers.
+  const dialog = defaultHost('NETADDPORT.HTM');
+  assert.deepEqual(Object.keys(dialog).sort(), ['$contract', 'external']);
+  assert.equal(dialog.$contract.external.RulePort, 'read-write');
+  const refused = [
+    [() => hostWith({ app: { SelectedCountIp: 2 } }), /the program-rules controller has no member SelectedCountIp/],
+    [() => hostWith({ external: { OnOk: fn() } }), /the main window's page object has no member OnOk/],
+    [() => hostWith({ sec: {} }, 'logconfig'), /no host object "sec"/],
+    [() => hostWith({}, 'NOPAGE.HTM'), /no page object/],
+  ];
+  for (const [make, message] of refused) assert.throws(make, message);
 });

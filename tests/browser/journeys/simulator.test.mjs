@@ -229,6 +229,17 @@ describe('security-level controller', () => {
     ctrl._dispose();
   });
 
+  test('a method of the contract takes its number of arguments, no more, no fewer', () => {
+    const host = fakeHost();
+    const ctrl = new SecCtrl(host, fakeWindow);
+    const x = ctrl._expose();
+    for (const call of [() => x.Update(1), () => x.IsForceLow(true), () => x.ShowMsgBox('text')]) {
+      assert.equal(caught(call).description, 'Wrong number of arguments or invalid property assignment');
+    }
+    assert.equal(x.IsForceLow(), false);
+    ctrl._dispose();
+  });
+
   test('a callback that throws is the page\'s failure: the level change goes on', () => {
     const host = fakeHost();
     const ctrl = new SecCtrl(host, fakeWindow);
@@ -248,6 +259,8 @@ describe('port rule dialog checks', () => {
   const cases = [
     ['', 1, 87],
     ['0', 1, 87],
+    ['65535', 1, 87], // the dialog and its message allow 1 to 65534
+    ['65534', 1, 0],
     ['65536', 1, 87],
     ['8o', 1, 87],
     ['8080', 0, 87],

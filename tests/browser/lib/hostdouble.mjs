@@ -20,8 +20,19 @@
 //              `returns` is taken; what it returns (if not undefined) wins
 //     times:   the behaviour applies to the first N calls only; afterwards
 //              the method returns `then` (default undefined)
-// - a member the case does not name reads as undefined, so calling it throws
-//   a TypeError, as an unknown member of the real host does.
+// - the objects and their members are those of the host contract
+//   (host/contract.js): "external" is the page object of the page under test
+//   (the main window's unless hostWith is told another page), "app", "net",
+//   "sha", "ips", "sec" and "log" the controllers it hands out. A case that
+//   names a member its object does not have is refused when it is made,
+//   unless it is a method marked fn({ outside: true, ... }) (tests of the
+//   double itself);
+// - as the console does, the double refuses a name its object does not have
+//   (reading, writing or calling it throws an Error whose description is
+//   "Object doesn't support this property or method"), a write to a method
+//   or to a property the page only reads, and a read of a property the page
+//   only writes (a callback); a member of the contract that the case does not
+//   name and that has no default below reads as undefined.
 //
 // `window.external` is the object named "external". Every frame gets its own
 // wrappers over the shared state, so the journal tells which frame called.
@@ -30,6 +41,7 @@
 //   { seq, from, type: 'call', obj, member, args }      a method call
 //   { seq, from, type: 'get', obj, member, value }      a property read
 //   { seq, from, type: 'set', obj, member, value }      a property write
+//   ... refused: true                                    a use the console refuses
 //   { seq, from, type: 'alert' | 'confirm', text }      a browser box
 //   { seq, from, type: 'error', text }                  an uncaught script error
 //   { seq, from, type: 'load' | 'unload' }              a frame's document loads/unloads
@@ -37,6 +49,8 @@
 // Arguments are recorded as data: documents as "[document main.htm]",
 // elements as "[DIV#id]", functions as "[function name]", objects of the
 // double as "[host sec]".
+
+import { OBJECTS, PAGES, CONTROLLERS } from '../../../host/contract.js';
 
 export function fn(behaviour = {}) {
   return { $fn: true, ...behaviour };
@@ -46,60 +60,92 @@ export function obj(name) {
   return { $obj: name };
 }
 
-// The six controllers, each with the members that every controller shares.
-const CONTROLLERS = {
-  GetAppCtrl: 'app',
-  GetNetCtrl: 'net',
-  GetShaCtrl: 'sha',
-  GetIpsCtrl: 'ips',
-  GetSecCtrl: 'sec',
-  GetLogCtrl: 'log',
+// The double's name of a controller: its kind without "ctrl" ("sec").
+const doubleName = (kind) => (CONTROLLERS[kind] ? kind.replace(/ctrl$/, '') : 'external');
+
+// What the double answers where a case says nothing: every other method of the contract
+// returns undefined, every other property reads as undefined until the page writes it.
+const ANSWERS = {
+  ShowMsgBox: () => fn({ returns: 1 }), // IDOK
+  OnOk: () => fn({ returns: true }),
+  // the checks pass and the add requests succeed
+  CheckValidAppName: () => fn({ returns: true }),
+  CheckValidPort: () => fn({ returns: true }),
+  CheckValidAddr: () => fn({ returns: true }),
+  OnAdd: () => fn({ returns: true }),
+  OnPortAdd: () => fn({ returns: true }),
+  OnIpAdd: () => fn({ returns: true }),
+  OnShareAdd: () => fn({ returns: true }),
+  IsForceLow: () => fn({ returns: false }),
+  ErrorCode: () => 0,
+  OptUseIps: () => true,
+  AddFlag: () => true,
+  SecLevel: () => 0,
 };
 
-export function defaultHost() {
-  const common = () => ({
-    Initialize: fn(),
-    SetTitle: fn(),
-    Update: fn(),
-    Uninitialize: fn(),
-    ShowMsgBox: fn({ returns: 1 }),
-    ErrorCode: 0,
-  });
-  const host = {
-    external: {
-      SetWindowSize: fn(),
-      Initialize: fn(),
-      SetTitle: fn(),
-      Update: fn(),
-      Uninitialize: fn(),
-      ShowMsgBox: fn({ returns: 1 }),
-      ErrorCode: 0,
-      OnOk: fn({ returns: true }),
-      OnCancel: fn(),
-      OnMinimize: fn(),
-      OnHelp: fn(),
-      OnShowLog: fn(),
-      OptUseIps: true,
-      AddFlag: true,
-    },
-  };
-  for (const [getter, name] of Object.entries(CONTROLLERS)) {
-    host.external[getter] = fn({ returns: obj(name) });
-    host[name] = common();
+// The kind of page object a page has: a kind of the contract ("netaddport") or a page's
+// resource name ("NETADDPORT.HTM", any case).
+function pageKind(page) {
+  if (OBJECTS[page] && !CONTROLLERS[page]) return page;
+  const p = PAGES[String(page).toUpperCase()];
+  if (p) return p.object;
+  throw new Error(`hostdouble: no page object for "${page}"`);
+}
+
+// The double's objects by name with the contract kind of each: "external" and the
+// controllers that it hands out.
+function objectKinds(page) {
+  const external = pageKind(page);
+  const kinds = { external };
+  for (const m of Object.values(OBJECTS[external].members)) {
+    if (m.returns) kinds[doubleName(m.returns)] = m.returns;
   }
-  host.sec.SecLevel = 0;
-  host.sec.IsForceLow = fn({ returns: false });
+  return kinds;
+}
+
+// Every host object of the page with its members' defaults, built from the contract.
+// `page`: "main" (default), a dialog's kind, or a page name.
+export function defaultHost(page = 'main') {
+  const kinds = objectKinds(page);
+  const host = {};
+  const contract = {};
+  for (const [name, kind] of Object.entries(kinds)) {
+    const members = {};
+    contract[name] = {};
+    for (const [member, m] of Object.entries(OBJECTS[kind].members)) {
+      contract[name][member] = m.kind === 'property' ? m.access : m.kind;
+      if (m.returns) members[member] = fn({ returns: obj(doubleName(m.returns)) });
+      else if (ANSWERS[member]) members[member] = ANSWERS[member]();
+      else if (m.kind === 'method') members[member] = fn();
+    }
+    host[name] = members;
+  }
+  // How the page may use each member, for the double's refusals.
+  host.$contract = contract;
   return host;
 }
 
-// defaultHost() with the members of `overrides` replaced, object by object.
-// A member set to undefined is removed (reads as undefined).
-export function hostWith(overrides = {}) {
-  const host = defaultHost();
+// defaultHost(page) with the members of `overrides` replaced, object by object.
+// A member set to undefined is removed (reads as undefined); an object set to
+// null is removed. Names that the contract lacks are refused here.
+export function hostWith(overrides = {}, page = 'main') {
+  const host = defaultHost(page);
+  const kinds = objectKinds(page);
   for (const [name, members] of Object.entries(overrides)) {
+    if (!kinds[name]) {
+      throw new Error(`hostWith: no host object "${name}" for ${OBJECTS[kinds.external].title}`);
+    }
     if (members === null) {
       delete host[name];
       continue;
+    }
+    const known = OBJECTS[kinds[name]].members;
+    for (const [k, v] of Object.entries(members)) {
+      const outside = v && typeof v === 'object' && v.$fn && v.outside;
+      if (!Object.prototype.hasOwnProperty.call(known, k) && !outside) {
+        throw new Error(`hostWith: ${OBJECTS[kinds[name]].title} has no member ${k}`);
+      }
+      if (outside) host.$contract[name][k] = 'method';
     }
     host[name] = { ...(host[name] || {}), ...members };
     for (const [k, v] of Object.entries(members)) if (v === undefined) delete host[name][k];
@@ -207,18 +253,41 @@ export function installHostDouble(cfg) {
     return resolve(s.returns);
   }
 
+  // How the page may use each member (host/contract.js); an object without an entry
+  // takes every name.
+  var contract = cfg.$contract || {};
+  var NOT_SUPPORTED = "Object doesn't support this property or method";
+  // Names that browsers probe on any object: read as undefined, never refused.
+  var PROBES = { then: 1, toJSON: 1, nodeType: 1, tagName: 1, window: 1, document: 1 };
+
+  function refuse(e) {
+    e.refused = true;
+    rec(e);
+    var err = new Error(NOT_SUPPORTED);
+    err.description = NOT_SUPPORTED;
+    err.number = -2146827850; // 0x800A01B6
+    return err;
+  }
+
   function get(name) {
     if (proxies[name]) return proxies[name];
-    if (!cfg[name]) return undefined;
+    if (!cfg[name] || name === '$contract') return undefined;
     var spec = cfg[name];
+    var uses = contract[name];
     var target = {};
     var p = new Proxy(target, {
       get: function (t, key) {
         if (typeof key !== 'string') return undefined;
         if (key === '__kxName') return name;
-        if (key === 'then' || key === 'toJSON') return undefined;
+        if (PROBES[key] === 1) return undefined;
         var st = state(name);
         var s = spec[key];
+        var how = uses ? uses[key] : 'read-write';
+        if (how === undefined && !Object.prototype.hasOwnProperty.call(st, key)) {
+          if (key in Object.prototype) return Reflect.get(t, key);
+          throw refuse({ type: 'get', obj: name, member: key });
+        }
+        if (how === 'write' || how === 'callback') throw refuse({ type: 'get', obj: name, member: key });
         if (s && typeof s === 'object' && s.$fn && !Object.prototype.hasOwnProperty.call(st, key)) {
           return function () {
             return call(name, key, s, arguments);
@@ -230,12 +299,16 @@ export function installHostDouble(cfg) {
       },
       set: function (t, key, v) {
         if (typeof key !== 'string') return false;
+        var how = uses ? uses[key] : 'read-write';
+        if (how !== 'write' && how !== 'read-write' && how !== 'callback') {
+          throw refuse({ type: 'set', obj: name, member: key, value: ser(v) });
+        }
         state(name)[key] = v;
         rec({ type: 'set', obj: name, member: key, value: ser(v) });
         return true;
       },
       has: function (t, key) {
-        return typeof key === 'string' && (key in spec || key in state(name));
+        return typeof key === 'string' && (key in spec || key in state(name) || !!(uses && uses[key]));
       },
     });
     owner.set(p, name);

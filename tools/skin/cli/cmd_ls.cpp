@@ -10,20 +10,23 @@
 namespace {
 
 std::string jsonId(const skin::ResId& id) {
-  return id.named ? skin::cli::jsonString(id.str()) : std::to_string(id.id);
+  return id.named ? skin::cli::jsonString(id.name) : std::to_string(id.id);
 }
 
 }  // namespace
 
 SKIN_COMMAND(ls, "MODULE [--json]", "list the resources of a module",
              "Prints one line per resource in the order of the resource tree: type, name,\n"
-             "language and size in bytes. Names that are numbers are shown as #N.\n\n"
+             "language and size in bytes. Names that are numbers are shown as #N; control\n"
+             "characters in names are escaped (\\x1b) and very long names shortened.\n\n"
+             "A damaged module is listed as far as it can be read; what could not be\n"
+             "read is reported on standard error and the exit code is 2.\n\n"
              "  --json   a JSON array of {\"type\",\"name\",\"language\",\"size\",\"codepage\"};\n"
              "           type and name are numbers, or strings when named") {
   std::string path;
   bool json = false;
   if (int rc = skin::cli::moduleArgs(skin_cmd_def_ls, args, path, {{"--json", &json}})) return rc;
-  const skin::Module m = skin::Module::load(path);
+  const skin::Module m = skin::Module::load(path, skin::Reading::tolerant);
   const auto all = m.resources();
   std::string out;
   if (json) {
@@ -32,23 +35,28 @@ SKIN_COMMAND(ls, "MODULE [--json]", "list the resources of a module",
     for (const auto& r : all) {
       out += first ? "\n" : ",\n";
       first = false;
-      out += "  {\"type\":" + jsonId(*r.type) + ",\"name\":" + jsonId(*r.name) + ",\"language\":" +
-             (r.lang->id.named ? skin::cli::jsonString(r.lang->id.str())
-                               : std::to_string(r.lang->id.id)) +
+      out += "  {\"type\":" + jsonId(*r.type) + ",\"name\":" + jsonId(*r.name) +
+             ",\"language\":" + jsonId(r.lang->id) +
              ",\"size\":" + std::to_string(r.lang->data.size) +
              ",\"codepage\":" + std::to_string(r.lang->data.codepage) + "}";
     }
     out += all.empty() ? "]\n" : "\n]\n";
   } else {
-    auto show = [](const skin::ResId& id) { return id.named ? id.str() : "#" + id.str(); };
+    auto show = [](const skin::ResId& id) { return id.named ? id.display() : "#" + id.str(); };
+    // Columns line up for names of ordinary length; a longer one pushes its
+    // own line only.
+    constexpr std::size_t kMaxWidth = 40;
     int width = 4;
-    for (const auto& r : all) width = std::max(width, static_cast<int>(show(*r.name).size()));
+    for (const auto& r : all)
+      width = std::max(width, static_cast<int>(std::min(kMaxWidth, show(*r.name).size())));
     char line[128];
     std::snprintf(line, sizeof line, "%-6s%-*s  %-8s  %s\n", "TYPE", width, "NAME", "LANGUAGE",
                   "SIZE");
     out += line;
     for (const auto& r : all) {
-      const std::string type = r.type->str(), name = show(*r.name), lang = r.lang->id.str();
+      const std::string type = r.type->named ? r.type->display(40) : r.type->str(),
+                        name = show(*r.name),
+                        lang = r.lang->id.named ? r.lang->id.display(40) : r.lang->id.str();
       out += type + std::string(type.size() < 6 ? 6 - type.size() : 1, ' ') + name;
       out += std::string(
           static_cast<std::size_t>(width) - std::min<std::size_t>(width, name.size()) + 2, ' ');
@@ -58,5 +66,10 @@ SKIN_COMMAND(ls, "MODULE [--json]", "list the resources of a module",
     out += std::to_string(all.size()) + " resources\n";
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
-  return 0;
+  if (m.problems().empty()) return 0;
+  std::fflush(stdout);
+  const std::string file = skin::escapeText(path);
+  for (const std::string& p : m.problems())
+    std::fprintf(stderr, "skin ls: %s: %s\n", file.c_str(), skin::escapeText(p).c_str());
+  return 2;
 }

@@ -5,16 +5,23 @@
 #include "skin/stage.h"
 
 SKIN_COMMAND(stage, "SRC OUT", "write the locale sources as the module carries them",
-             "SRC holds the locale folders EN_US, ES_LA, JP_JP, KO_KR and PT_BR (UTF-8, LF line\n"
-             "ends, upper-case names); other entries of SRC are ignored, so a repository root\n"
-             "will do. Each file becomes OUT/<resource name>: text in its locale's character set\n"
-             "with CR LF line ends, images unchanged.\n\n"
+             "SRC holds the locale folders EN_US, ES_LA, JP_JP, KO_KR and PT_BR and the folder\n"
+             "SHARED (UTF-8, LF line ends, upper-case names); other entries of SRC are ignored,\n"
+             "so a repository root will do. A file the inventory marks shared (the same in every\n"
+             "folder that holds it, see skin inventory) is kept once, as SHARED/<path>, and\n"
+             "written into each of those folders; every other file stands in its locale folder.\n"
+             "Each file becomes OUT/<resource name>: text in its folder's character set with\n"
+             "CR LF line ends, images unchanged.\n\n"
              "Everything is checked and encoded in memory first: on any problem (a character the\n"
              "set cannot hold, a CR in a source, a name that is not upper case or differs from\n"
              "another only by case, a file outside JS, STYLE and IMG or with the wrong extension,\n"
-             "an empty locale folder) every problem is listed and OUT is left as it was.\n"
-             "Only files whose bytes changed are written; files under OUT's locale folders that\n"
-             "no source names any more are removed.\n\n"
+             "a symbolic link or anything but a regular file, a shared file kept in a locale\n"
+             "folder, a file in SHARED that the inventory does not share, an empty locale folder)\n"
+             "every problem is listed and OUT is left as it was.\n\n"
+             "OUT is replaced whole, so it must be missing or hold locale folders only: the new\n"
+             "tree is built in OUT.new (unchanged files are hard links to the old ones and keep\n"
+             "their times), then exchanged with OUT in one rename. A write that fails part way\n"
+             "leaves OUT as it was.\n\n"
              "exit: 0 staged, 1 a problem in the sources, 2 wrong usage") {
   for (const auto& a : args)
     if (a.size() > 1 && a[0] == '-')

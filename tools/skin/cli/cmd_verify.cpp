@@ -8,6 +8,23 @@
 #include "command.h"
 #include "skin/verify.h"
 
+namespace {
+
+// A finding's message, escaped; one that quotes an absurdly long name keeps
+// its start and its end (where the reason usually is).
+std::string boundedMessage(const std::string& message) {
+  constexpr std::size_t kHalf = 400;
+  std::string m = skin::escapeText(message);
+  if (m.size() <= 2 * kHalf + 40) return m;
+  std::size_t head = kHalf, tail = m.size() - kHalf;
+  while (head > 0 && (static_cast<unsigned char>(m[head]) & 0xC0) == 0x80) --head;
+  while (tail < m.size() && (static_cast<unsigned char>(m[tail]) & 0xC0) == 0x80) ++tail;
+  return m.substr(0, head) + "...(" + std::to_string(tail - head) + " bytes left out)..." +
+         m.substr(tail);
+}
+
+}  // namespace
+
 SKIN_COMMAND(verify, "MODULE [--rule ID]... [--pending FILE] [--list]",
              "check a module against its rules",
              "Prints one line per broken rule, RULE: RESOURCE: message (RESOURCE is the\n"
@@ -62,9 +79,11 @@ SKIN_COMMAND(verify, "MODULE [--rule ID]... [--pending FILE] [--list]",
   const skin::Module m = skin::Module::load(path);
   const auto findings = skin::verify(m, only, pending);
   const std::string file = std::filesystem::path(path).filename().string();
+  std::string out;
   for (const skin::Finding& f : findings)
-    std::printf("%s: %s: %s\n", f.rule.c_str(),
-                f.resource.empty() ? file.c_str() : f.resource.c_str(), f.message.c_str());
+    out += f.rule + ": " + skin::displayText(f.resource.empty() ? file : f.resource) + ": " +
+           boundedMessage(f.message) + "\n";
+  std::fwrite(out.data(), 1, out.size(), stdout);
   if (!findings.empty()) {
     std::fflush(stdout);
     std::fprintf(stderr, "%zu finding%s\n", findings.size(), findings.size() == 1 ? "" : "s");

@@ -108,11 +108,15 @@ SKIN_COMMAND(
       out += "Fixed part: none\n";
     }
     for (const auto& [key, strings] : v.stringTables) {
-      out += "String table " + key + "\n";
+      out += "String table " + skin::displayText(key, 40) + "\n";
       std::size_t width = 0;
-      for (const auto& s : strings) width = std::max(width, s.first.size());
-      for (const auto& [k, val] : strings)
-        out += "  " + k + std::string(width - k.size() + 2, ' ') + jsonString(val) + "\n";
+      for (const auto& s : strings)
+        width = std::max(width, std::min<std::size_t>(s.first.size(), 40));
+      for (const auto& [k, val] : strings) {
+        const std::string shown = skin::displayText(k, 40);
+        out += "  " + shown + std::string(width - std::min(width, shown.size()) + 2, ' ') +
+               jsonString(val) + "\n";
+      }
     }
     for (const auto& [lang, cp] : v.translations) {
       char b[64];

@@ -45,8 +45,8 @@ bool wantsHelp(const Command& c, const Args& args) {
 }
 
 int usageError(const Command& c, const std::string& message) {
-  std::fprintf(stderr, "skin %s: %s\nusage: skin %s %s\n", c.name, message.c_str(), c.name,
-               c.usage);
+  std::fprintf(stderr, "skin %s: %s\nusage: skin %s %s\n", c.name, escapeText(message).c_str(),
+               c.name, c.usage);
   return 2;
 }
 
@@ -83,22 +83,29 @@ int run(int argc, char** argv) {
   auto& r = registry();
   auto it = std::find_if(r.begin(), r.end(), [&](const Command& c) { return name == c.name; });
   if (it == r.end()) {
-    std::fprintf(stderr, "skin: unknown command '%s'\n", name.c_str());
+    std::fprintf(stderr, "skin: unknown command '%s'\n", displayText(name, 60).c_str());
     printOverview(stderr);
     return 2;
   }
   Args args(argv + 2, argv + argc);
   if (wantsHelp(*it, args)) return 0;
+  // Messages may quote names read from a module or given by the user: they
+  // are escaped before they reach the terminal.
+  auto report = [&](const char* what) {
+    const std::string line = "skin " + std::string(it->name) + ": " + escapeText(what) + "\n";
+    std::fflush(stdout);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  };
   try {
     return it->run(args);
   } catch (const FormatError& e) {
-    std::fprintf(stderr, "skin %s: %s\n", it->name, e.what());
+    report(e.what());
     return 2;
   } catch (const InputError& e) {
-    std::fprintf(stderr, "skin %s: %s\n", it->name, e.what());
+    report(e.what());
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "skin %s: %s\n", it->name, e.what());
+    report(e.what());
     return 2;
   }
 }

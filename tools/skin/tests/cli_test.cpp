@@ -50,8 +50,9 @@ class Cli : public ::testing::Test {
     skin::writeFileAtomic(p, b);
     return p;
   }
-  Result run(const std::vector<std::string>& args) {
-    std::string cmd = quote(SKIN_BINARY);
+  Result run(const std::vector<std::string>& args, const fs::path& cwd = {}) {
+    std::string cmd = cwd.empty() ? "" : "cd " + quote(cwd.string()) + " && ";
+    cmd += quote(SKIN_BINARY);
     for (const auto& a : args) cmd += " " + quote(a);
     cmd += " >" + quote((dir_ / "out").string()) + " 2>" + quote((dir_ / "err").string());
     Result r;
@@ -75,10 +76,12 @@ class Cli : public ::testing::Test {
 };
 
 const char* const kOwnRules[] = {
-    "pe_format",      "pe_dll",     "pe_subsystem",  "pe_relocatable",  "pe_exports",
-    "pe_imports",     "tree_types", "tree_names",    "tree_order",      "tree_languages",
-    "tree_codepage",  "name_form",  "version_fixed", "version_strings", "version_translation",
-    "version_layout", "text_crlf",  "text_charset",  "gif_signature"};
+    "pe_format",           "pe_dll",         "pe_subsystem",  "pe_relocatable",
+    "pe_exports",          "pe_imports",     "pe_sections",   "pe_entry",
+    "tree_types",          "tree_names",     "tree_order",    "tree_languages",
+    "tree_codepage",       "name_form",      "version_fixed", "version_strings",
+    "version_translation", "version_layout", "text_crlf",     "text_charset",
+    "gif_signature"};
 
 TEST_F(Cli, LsListsEveryResourceForPeopleAndAsJson) {
   ModuleSpec s = small();
@@ -293,6 +296,71 @@ TEST_F(Cli, EveryCommandHasHelp) {
     EXPECT_EQ(r.code, 0) << c;
     EXPECT_NE(r.out.find(std::string("usage: skin ") + c), std::string::npos) << c;
   }
+}
+
+TEST_F(Cli, NamesFromTheModuleAreEscapedAndBounded) {
+  ModuleSpec s = small();
+  s.html(std::string("EN_US/\x1b[2J\r\n") + std::string(1, '\0') + "\xc2\x85X.HTM", "x")
+      .html("EN_US/" + std::string(20000, 'L') + ".HTM", "x");
+  const auto m = module(s).string();
+  Result r = run({"ls", m});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("EN_US/\\x1b[2J\\x0d\\x0a\\x00\\u0085X.HTM"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("LLL...(20010 characters)"), std::string::npos);
+  EXPECT_LT(r.out.size(), 2000u) << "no line is padded to the longest name";
+  r = run({"ls", m, "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("\"EN_US/\\u001b[2J\\r\\n\\u0000\\u0085X.HTM\""), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(std::string(20000, 'L')), std::string::npos) << "JSON keeps the whole name";
+  // verify names the resource escaped and shortened too.
+  r = run({"verify", m, "--rule", "name_form"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("name_form: EN_US/\\x1b[2J"), std::string::npos) << r.out;
+  for (unsigned char c : r.out + r.err) EXPECT_TRUE(c >= 0x20 || c == '\n') << int(c);
+
+  // A name with a NUL: the message keeps its reason.
+  r = run({"extract", m, (dir_ / "x").string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("\\x00\\u0085X.HTM': it holds a control character"), std::string::npos)
+      << r.err;
+}
+
+TEST_F(Cli, ClearMessagesForFoldersAndNamesTooLong) {
+  Result r = run({"ls", dir_.string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "skin ls: " + dir_.string() + ": is a folder, not a file\n");
+
+  ModuleSpec s = small();
+  s.html("EN_US/" + std::string(294, 'N') + ".HTM", "x");
+  r = run({"extract", module(s).string(), (dir_ / "x").string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("has a segment of 298 bytes, longer than the file system allows"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(dir_ / "x"));
+}
+
+TEST_F(Cli, ExtractIntoTheCurrentFolder) {
+  const auto m = module(small()).string();
+  fs::create_directories(dir_ / "here");
+  Result r = run({"extract", m, "."}, dir_ / "here");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(slurp(dir_ / "here" / "EN_US" / "MAIN.HTM"), "<html>\r\n</html>\r\n");
+  std::size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(dir_ / "here")) {
+    ++entries;
+    EXPECT_EQ(e.path().filename().string().find(".skin-extract"), std::string::npos);
+  }
+  EXPECT_EQ(entries, 3u);  // EN_US, PT_BR, VERSION.bin
+  // Not empty any more: refused, and left as it is.
+  r = run({"extract", m, "."}, dir_ / "here");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find(".: is not empty"), std::string::npos) << r.err;
+  // "tree/" names the folder tree.
+  r = run({"extract", m, (dir_ / "tree").string() + "/"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(fs::exists(dir_ / "tree" / "VERSION.bin"));
 }
 
 }  // namespace

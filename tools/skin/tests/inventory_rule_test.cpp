@@ -117,9 +117,13 @@ const Files& baseline() {
   static const Files files = [] {
     Files out;
     for (const std::string& name : inv::resourceNames()) {
-      if (name.ends_with(".GIF"))
-        out[name] = skin::readFile(std::filesystem::path(SKIN_SOURCE_DIR) / name);
-      else
+      if (name.ends_with(".GIF")) {
+        // A shared image is kept once, in SHARED.
+        const std::string_view path = inv::splitName(name)->path;
+        const bool shared = inv::isShared(*inv::find(path));
+        out[name] = skin::readFile(std::filesystem::path(SKIN_SOURCE_DIR) /
+                                   (shared ? "SHARED/" + std::string(path) : name));
+      } else
         out[name] = skin::test::bytesOf("text\r\n");
     }
     return out;

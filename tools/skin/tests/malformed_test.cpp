@@ -3,6 +3,7 @@
 // UBSan to see the second half).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "module_builder.h"
@@ -216,6 +217,76 @@ TEST(Malformed, RandomDamageToTheVersionRecordNeverCrashes) {
     s.version = b;
     readAndVerify(skin::test::buildModule(s));
   }
+}
+
+TEST(Malformed, ATolerantReadListsWhatItCanAndNotesTheRest) {
+  ModuleLayout L;
+  const skin::Bytes good = skin::test::buildModule(smallSpec(), &L);
+  auto names = [](const skin::Module& m) {
+    std::vector<std::string> out;
+    for (const auto& r : m.resources()) out.push_back(r.type->str() + "/" + r.name->str());
+    return out;
+  };
+  // The language directory of the first name of type 23.
+  const std::uint32_t lang23a = L.directoryOffsets[4];
+  struct Case {
+    const char* what;
+    std::function<void(skin::Bytes&)> damage;
+    std::size_t listed;
+    const char* says;
+  } cases[] = {
+      {"one data entry outside", [&](skin::Bytes& b) { put32(b, lang23a + 16 + 4, 0x00FFFFF0u); },
+       3, "outside"},
+      {"one name loops",
+       [&](skin::Bytes& b) { put32(b, L.directoryOffsets[2] + 16 + 4, 0x80000000u); }, 3, "loops"},
+      {"cut in the middle of the data",
+       [&](skin::Bytes& b) { b.resize(L.rsrcOffset + L.rsrcSize - 40); }, 2, "outside"},
+  };
+  for (const auto& c : cases) {
+    skin::Bytes b = good;
+    c.damage(b);
+    EXPECT_THROW(skin::Module(b, skin::Reading::strict), skin::FormatError) << c.what;
+    skin::Module m(b, skin::Reading::tolerant);
+    EXPECT_EQ(m.resources().size(), c.listed) << c.what;
+    ASSERT_FALSE(m.problems().empty()) << c.what;
+    EXPECT_NE(m.problems().front().find(c.says), std::string::npos)
+        << c.what << ": " << m.problems().front();
+  }
+  EXPECT_EQ(names(skin::Module(good, skin::Reading::tolerant)).size(), 4u);
+  EXPECT_TRUE(skin::Module(good, skin::Reading::tolerant).problems().empty());
+  // Nothing to list: refused in either way, the cut said first.
+  skin::Bytes cut(good.begin(), good.begin() + 0x400);
+  try {
+    skin::Module m(cut, skin::Reading::tolerant);
+    FAIL();
+  } catch (const skin::FormatError& e) {
+    EXPECT_EQ(std::string(e.what()).find("section '.text' raw data"), 0u) << e.what();
+  }
+}
+
+TEST(Malformed, OverlappingDirectoriesCannotBalloonTheTree) {
+  // Language directories 8 bytes apart, each claiming entries over the
+  // others: every one is read once, yet together they would declare far
+  // more entries than the section holds.
+  ModuleSpec s;
+  s.version.reset();
+  for (int i = 0; i < 40; ++i) s.html("EN_US/P" + std::to_string(1000 + i) + ".HTM", "");
+  ModuleLayout L;
+  skin::Bytes b = skin::test::buildModule(s, &L);
+  const std::uint32_t names = L.directoryOffsets[1];
+  const std::uint32_t firstLang = L.directoryOffsets[2];
+  for (int i = 0; i < 40; ++i) {
+    const std::uint32_t dir = firstLang + 8 * static_cast<std::uint32_t>(i);
+    put32(b, names + 16 + 8 * i + 4, 0x80000000u | (dir - L.rsrcOffset));
+  }
+  for (std::uint32_t at = firstLang; at + 16 <= L.rsrcOffset + L.rsrcSize; at += 8)
+    put32(b, at + 12, 0x00400000u);  // 0 named, 64 ids at each possible header
+  const std::string e = formatError(b);
+  EXPECT_TRUE(e.find("more entries than") != std::string::npos ||
+              e.find("outside") != std::string::npos)
+      << e;
+  skin::Module m(b, skin::Reading::tolerant);
+  EXPECT_LT(m.resources().size(), L.rsrcSize / 8);
 }
 
 }  // namespace

@@ -69,4 +69,43 @@ TEST(PeReader, RvaRangesMustLieInOneSectionsData) {
   }
 }
 
+TEST(PeReader, ASectionReadsNoFurtherThanTheSmallerOfItsRawAndVirtualSize) {
+  ModuleSpec spec;
+  skin::test::ModuleLayout at;
+  skin::Bytes b = skin::test::buildModule(spec, &at);
+  const std::size_t text = at.sectionTableOffset;  // .text is the first section
+  auto setVirtualSize = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[text + 8 + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  setVirtualSize(4);  // raw data is a whole 0x200 of file alignment
+  {
+    skin::PeFile pe(b);
+    const auto& s = pe.info().sections.front();
+    EXPECT_EQ(s.readableSize, 4u);
+    EXPECT_NO_THROW(pe.atRva(s.virtualAddress, 4, "code"));
+    EXPECT_THROW(pe.atRva(s.virtualAddress, 5, "code"), skin::FormatError);
+  }
+  setVirtualSize(0);  // the loader takes the raw size then
+  {
+    skin::PeFile pe(b);
+    const auto& s = pe.info().sections.front();
+    EXPECT_EQ(s.readableSize, s.rawSize);
+    EXPECT_EQ(s.memorySize(), s.rawSize);
+  }
+}
+
+TEST(PeReader, ATolerantReadNotesDamagePastTheHeaders) {
+  ModuleSpec spec;
+  skin::test::ModuleLayout at;
+  skin::Bytes b = skin::test::buildModule(spec, &at);
+  b.resize(at.rsrcOffset + 8);  // .rsrc and .reloc cut short
+  EXPECT_THROW(skin::PeFile(b, skin::Reading::strict), skin::FormatError);
+  skin::PeFile pe(b, skin::Reading::tolerant);
+  ASSERT_EQ(pe.problems().list().size(), 2u);
+  EXPECT_NE(pe.problems().list()[0].find("section '.rsrc' raw data"), std::string::npos);
+  EXPECT_EQ(pe.info().sections[2].readableSize, 8u);
+  EXPECT_EQ(pe.info().sections[3].readableSize, 0u);
+  EXPECT_EQ(pe.info().importedDlls, std::vector<std::string>{"KERNEL32.dll"});
+}
+
 }  // namespace

@@ -69,6 +69,13 @@ std::string bytesOf(const skin::Module& m, const char* name) {
   return {reinterpret_cast<const char*>(r->bytes().data()), r->bytes().size()};
 }
 
+Options previewOptions(const fs::path& hostDir) {
+  Options o;
+  o.preview = true;
+  o.hostDir = hostDir;
+  return o;
+}
+
 // A scratch folder removed at the end of the test.
 struct TempDir {
   fs::path path;
@@ -254,7 +261,7 @@ struct ServePreview : ::testing::Test {
     fs::create_symlink(tmp.path, host / "up");
     fs::create_symlink(host / "bridge.js", host / "alias.js");
   }
-  Handler handler() const { return Handler(fixture(), Options{true, host}); }
+  Handler handler() const { return Handler(fixture(), previewOptions(host)); }
 };
 
 TEST_F(ServePreview, ServesTheShellAndTheSimulator) {
@@ -341,7 +348,7 @@ TEST_F(ServePreview, InjectsIntoPagesOnly) {
 }
 
 TEST(ServeHandler, PreviewWithoutAHostFolderServesOnlyTheModule) {
-  Handler h(fixture(), Options{true, "/nonexistent/host"});
+  Handler h(fixture(), previewOptions("/nonexistent/host"));
   EXPECT_EQ(h.handle("GET", "/").status, 404);
   EXPECT_EQ(h.handle("GET", "/_host/bridge.js").status, 404);
   EXPECT_EQ(h.handle("GET", "/23/EN_US/MAIN.HTM").status, 200);

@@ -1,16 +1,20 @@
 #include "skin/stage.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
 
+#include "skin/inventory.h"
 #include "skin/io.h"
 
 namespace fs = std::filesystem;
@@ -42,9 +46,9 @@ class Stage : public ::testing::Test {
   // A small good tree: a page per locale with its own script, a sheet and an image.
   void goodTree() {
     put("EN_US/MAIN.HTM", "<title>Kestrix</title>\nAllow\n");
-    put("EN_US/JS/COMMON.JS", "var a = 1;\nvar b = 2;\n");
+    put("EN_US/JS/MAIN.JS", "var a = 1;\nvar b = 2;\n");
     put("EN_US/STYLE/STYLE.CSS", "a { font-family: \"\xea\xb5\xb4\xeb\xa6\xbc\"; }\n");
-    put("EN_US/IMG/BLANK.GIF", kGif);
+    put("EN_US/IMG/TAB01.GIF", kGif);
     put("ES_LA/MAIN.HTM", "N\xc3\xbamero\n");
     put("JP_JP/JS/STRING_JIS.JS", "\xe8\xa6\x8f\xe5\x89\x87\n");
     put("JP_JP/STYLE/STYLE.CSS", "body {}\n");
@@ -86,7 +90,7 @@ TEST_F(Stage, WritesEachFileInItsSetWithCrLf) {
   EXPECT_EQ(r.written, 9u);
   EXPECT_EQ(staged("EN_US/MAIN.HTM"), "<title>Kestrix</title>\r\nAllow\r\n");
   EXPECT_EQ(staged("EN_US/STYLE/STYLE.CSS"), "a { font-family: \"\xb1\xbc\xb8\xb2\"; }\r\n");
-  EXPECT_EQ(staged("EN_US/IMG/BLANK.GIF"), kGif);
+  EXPECT_EQ(staged("EN_US/IMG/TAB01.GIF"), kGif);
   EXPECT_EQ(staged("ES_LA/MAIN.HTM"), "N\xfamero\r\n");
   EXPECT_EQ(staged("JP_JP/JS/STRING_JIS.JS"), "\x8b\x4b\x91\xa5\r\n");
   EXPECT_EQ(staged("JP_JP/STYLE/STYLE.CSS"),
@@ -101,26 +105,25 @@ TEST_F(Stage, WritesEachFileInItsSetWithCrLf) {
 TEST_F(Stage, RewritesOnlyWhatChangedAndRemovesWhatIsGone) {
   goodTree();
   skin::stage(src(), out());
-  for (const char* n : {"EN_US/MAIN.HTM", "EN_US/JS/COMMON.JS", "KO_KR/MAIN.HTM"}) age(n);
-  fs::create_directories(out() / "module");  // not a locale folder: left alone
-  skin::writeFileAtomic(out() / "module" / "keep.txt", "x", 1);
+  for (const char* n : {"EN_US/MAIN.HTM", "EN_US/JS/MAIN.JS", "KO_KR/MAIN.HTM"}) age(n);
 
   skin::StageReport same = skin::stage(src(), out());
   EXPECT_EQ(same.written, 0u);
   EXPECT_EQ(same.removed, 0u);
   EXPECT_TRUE(aged("EN_US/MAIN.HTM"));
 
-  put("EN_US/JS/COMMON.JS", "var a = 3;\n");
+  put("EN_US/JS/MAIN.JS", "var a = 3;\n");
   fs::remove(src() / "KO_KR" / "MAIN.HTM");
   put("KO_KR/JS/NEW.JS", "//\n");
   skin::StageReport r = skin::stage(src(), out());
-  EXPECT_EQ(r.written, 2u);  // COMMON.JS and NEW.JS
+  EXPECT_EQ(r.written, 2u);  // MAIN.JS and NEW.JS
   EXPECT_EQ(r.removed, 1u);
   EXPECT_TRUE(aged("EN_US/MAIN.HTM"));
-  EXPECT_FALSE(aged("EN_US/JS/COMMON.JS"));
-  EXPECT_EQ(staged("EN_US/JS/COMMON.JS"), "var a = 3;\r\n");
+  EXPECT_FALSE(aged("EN_US/JS/MAIN.JS"));
+  EXPECT_EQ(staged("EN_US/JS/MAIN.JS"), "var a = 3;\r\n");
   EXPECT_FALSE(fs::exists(out() / "KO_KR" / "MAIN.HTM"));
-  EXPECT_TRUE(fs::exists(out() / "module" / "keep.txt"));
+  EXPECT_FALSE(fs::exists(dir_ / "out.new"));
+  EXPECT_FALSE(fs::exists(dir_ / "out.old"));
 
   // A stray file in a staged locale folder, and a whole stale locale, go too.
   skin::writeFileAtomic(out() / "EN_US" / "JS" / "OLD.JS", "x", 1);
@@ -137,9 +140,10 @@ TEST_F(Stage, RewritesOnlyWhatChangedAndRemovesWhatIsGone) {
 TEST_F(Stage, RefusesBadSourcesAndWritesNothing) {
   const struct {
     const char* what;
-    const char* path;  // file to add ("" for none)
+    const char* path;  // file to add; a trailing '/' adds a folder
     std::string bytes;
     const char* says;
+    const char* also = nullptr;  // a second file to add, with the same bytes
   } cases[] = {
       {"unrepresentable character", "EN_US/APPVIEW.HTM", "ok\nab\xc3\xa9\n",
        "EN_US/APPVIEW.HTM:2:3: U+00E9"},
@@ -159,6 +163,20 @@ TEST_F(Stage, RefusesBadSourcesAndWritesNothing) {
       {"image that is not GIF89a", "EN_US/IMG/B.GIF", "GIF87a......", "not a GIF89a image"},
       {"lower-case locale folder", "ko_kr/MAIN.HTM", "x\n", "locale folder name is not upper"},
       {"empty locale folder", "JP_JP/IMG/", "", "JP_JP: empty locale folder"},
+      {"hyphen in a name", "EN_US/IMG/A-B.GIF", kGif, "file name holds '-'"},
+      // One copy of what the folders share.
+      {"shared file kept in a locale folder", "ES_LA/JS/COMMON.JS", "x\n",
+       "ES_LA/JS/COMMON.JS: the same in EN_US, ES_LA, JP_JP, KO_KR, PT_BR, so it is kept once"},
+      {"shared file in SHARED and a locale folder", "SHARED/JS/COMMON.JS", "x\n",
+       "EN_US/JS/COMMON.JS: also in", "EN_US/JS/COMMON.JS"},
+      {"file in SHARED that differs by folder", "SHARED/JS/APPADD.JS", "x\n",
+       "SHARED/JS/APPADD.JS: the inventory does not share it (sharing AA*AA)"},
+      {"file in SHARED the inventory lacks", "SHARED/IMG/NEW.GIF", kGif,
+       "SHARED/IMG/NEW.GIF: not in the inventory"},
+      {"shared text a folder's set cannot hold", "SHARED/JS/INCLUDE.JS", "// \xc3\xa9\n",
+       "SHARED/JS/INCLUDE.JS:1:4: U+00E9 '\xc3\xa9' cannot be written in ASCII (as "
+       "EN_US/JS/INCLUDE.JS)"},
+      {"bad name in SHARED", "SHARED/JS/common.js", "x\n", "not upper case"},
   };
   for (const auto& c : cases) {
     fs::remove_all(src());
@@ -172,6 +190,7 @@ TEST_F(Stage, RefusesBadSourcesAndWritesNothing) {
       fs::create_directories(src() / p);
     else
       put(p, c.bytes);
+    if (c.also) put(c.also, c.bytes);
     try {
       skin::stage(src(), out());
       ADD_FAILURE() << c.what << ": staged";
@@ -238,6 +257,173 @@ TEST_F(Stage, CommandReportsProblemsWithExitCodes) {
   EXPECT_EQ(run("--bogus " + src().string() + " " + out().string()), 2);
   fs::remove(src() / "EN_US" / "JS" / "X.JS");
   EXPECT_EQ(run(src().string() + " " + out().string()), 0);
+}
+
+// A file the folders share is kept once in SHARED and comes out in every
+// locale folder of the tree that holds it, in that folder's set: the same
+// staged bytes as a copy in each folder would give.
+TEST_F(Stage, WritesASharedFileIntoEveryFolderThatHoldsIt) {
+  goodTree();
+  put("SHARED/JS/COMMON.JS", "// guard\nvar x = 1;\n");
+  put("SHARED/IMG/BTN170_N.GIF", kGif);  // ES_LA and PT_BR only
+  skin::StageReport r = skin::stage(src(), out());
+  EXPECT_EQ(r.files, 9u + 5 + 2);
+  for (const char* loc : {"EN_US", "ES_LA", "JP_JP", "KO_KR", "PT_BR"})
+    EXPECT_EQ(staged(std::string(loc) + "/JS/COMMON.JS"), "// guard\r\nvar x = 1;\r\n") << loc;
+  EXPECT_EQ(staged("ES_LA/IMG/BTN170_N.GIF"), kGif);
+  EXPECT_EQ(staged("PT_BR/IMG/BTN170_N.GIF"), kGif);
+  EXPECT_FALSE(fs::exists(out() / "EN_US/IMG/BTN170_N.GIF"));
+  EXPECT_FALSE(fs::exists(out() / "SHARED"));
+
+  // Only the folders present in the tree get it.
+  fs::remove_all(src() / "PT_BR");
+  skin::stage(src(), out());
+  EXPECT_FALSE(fs::exists(out() / "PT_BR"));
+  EXPECT_EQ(staged("ES_LA/IMG/BTN170_N.GIF"), kGif);
+
+  // A character every folder of the tree can hold, but in other bytes.
+  fs::remove_all(src() / "EN_US");
+  put("SHARED/JS/COMMON.JS", "// \xc3\x97\n");  // U+00D7
+  try {
+    skin::stage(src(), out());
+    ADD_FAILURE() << "staged";
+  } catch (const skin::InputError& e) {
+    EXPECT_NE(std::string(e.what()).find("must come out the same in every folder"),
+              std::string::npos)
+        << e.what();
+  }
+}
+
+// The repository's own tree: every shared file comes out byte-identical in
+// the folders that hold it, and no folder keeps a copy of its own.
+TEST_F(Stage, RepositoryTreeStagesItsSharedFilesIdentically) {
+  std::vector<skin::StagedFile> files = skin::prepareStage(SKIN_SOURCE_DIR);
+  std::map<std::string, std::map<std::string, skin::Bytes>> byPath;  // path -> locale -> bytes
+  for (auto& f : files) {
+    auto split = skin::inventory::splitName(f.name);
+    ASSERT_TRUE(split) << f.name;
+    byPath[std::string(split->path)][std::string(skin::inventory::kLocales[split->locale])] =
+        f.bytes;
+  }
+  std::size_t shared = 0;
+  for (const auto& spec : skin::inventory::files()) {
+    if (!skin::inventory::isShared(spec) || !byPath.count(std::string(spec.path))) continue;
+    ++shared;
+    EXPECT_TRUE(fs::is_regular_file(fs::path(SKIN_SOURCE_DIR) / "SHARED" / spec.path)) << spec.path;
+    const auto& copies = byPath[std::string(spec.path)];
+    for (std::size_t li = 0; li < skin::inventory::kLocaleCount; ++li) {
+      std::string loc(skin::inventory::kLocales[li]);
+      ASSERT_EQ(copies.count(loc), spec.present(li) ? 1u : 0u) << spec.path << " " << loc;
+      if (spec.present(li)) {
+        EXPECT_EQ(copies.at(loc), copies.begin()->second) << spec.path;
+      }
+    }
+  }
+  EXPECT_GT(shared, 0u);
+}
+
+// Every source is a regular file inside the tree: a link is refused with its
+// path and target wherever it points, so nothing outside the tree (or a
+// second name for a file inside it) reaches the module.
+TEST_F(Stage, RefusesSymbolicLinksAndOtherFiles) {
+  const struct {
+    const char* what;
+    const char* link;    // below src
+    const char* target;  // as written in the link ("" for a FIFO)
+    const char* says;
+  } cases[] = {
+      {"page linked to the password file", "EN_US/PASSWD.HTM", "/etc/passwd",
+       "EN_US/PASSWD.HTM: a symbolic link (to /etc/passwd)"},
+      {"link inside the tree", "ES_LA/COPY.HTM", "MAIN.HTM", "ES_LA/COPY.HTM: a symbolic link"},
+      {"linked subfolder", "KO_KR/JS", "/etc", "KO_KR/JS: a symbolic link (to /etc)"},
+      {"linked locale folder", "PT_BR", "/etc", "PT_BR: a symbolic link (to /etc)"},
+      {"linked shared file", "SHARED/JS/COMMON.JS", "/etc/hostname", "a symbolic link"},
+      {"linked SHARED folder", "SHARED", "/etc", "SHARED: a symbolic link"},
+      {"FIFO", "EN_US/PIPE.HTM", "", "EN_US/PIPE.HTM: not a regular file"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(src());
+    fs::remove_all(out());
+    goodTree();
+    skin::stage(src(), out());
+    const auto before = snapshot();
+    fs::path p = src() / c.link;
+    fs::remove_all(p);
+    fs::create_directories(p.parent_path());
+    if (*c.target)
+      fs::create_symlink(c.target, p);
+    else
+      ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
+    try {
+      skin::stage(src(), out());
+      ADD_FAILURE() << c.what << ": staged";
+    } catch (const skin::InputError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos)
+          << c.what << ": " << e.what();
+    }
+    EXPECT_EQ(snapshot(), before) << c.what;
+  }
+}
+
+// A write that fails part way (here: the file size limit, as a full disk
+// would) leaves the last staged tree exactly as it was, times included, and
+// no half-built folder beside it.
+TEST_F(Stage, AFailedWriteLeavesTheStagedTreeAsItWas) {
+  goodTree();
+  skin::stage(src(), out());
+  for (const auto& [name, bytes] : snapshot()) age(name);
+  const auto before = snapshot();
+  put("EN_US/APPVIEW.HTM", "small\n");                      // written first
+  put("PT_BR/IMG/BIG.GIF", kGif + std::string(8192, 'x'));  // written last, fails
+
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string message;
+  try {
+    skin::stage(src(), out());
+  } catch (const skin::InputError& e) {
+    message = e.what();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_NE(message.find("PT_BR/IMG/BIG.GIF: cannot write"), std::string::npos) << message;
+  EXPECT_EQ(snapshot(), before);
+  for (const auto& [name, bytes] : before) EXPECT_TRUE(aged(name)) << name;
+  EXPECT_FALSE(fs::exists(dir_ / "out.new"));
+
+  // With the limit gone the same sources stage, keeping the unchanged files.
+  skin::StageReport r = skin::stage(src(), out());
+  EXPECT_EQ(r.written, 2u);
+  EXPECT_TRUE(aged("EN_US/MAIN.HTM"));
+}
+
+// Staging replaces the output folder whole, so it must be one of its own.
+TEST_F(Stage, RefusesAnOutputThatHoldsOtherFiles) {
+  goodTree();
+  put("out/notes.txt", "mine\n");
+  fs::rename(src() / "out", out());
+  EXPECT_THROW(skin::stage(src(), out()), skin::InputError);
+  EXPECT_TRUE(fs::exists(out() / "notes.txt"));
+  EXPECT_FALSE(fs::exists(out() / "EN_US"));
+  // An output that holds the source tree would move it away.
+  EXPECT_THROW(skin::stage(src(), dir_), skin::InputError);
+  EXPECT_TRUE(fs::exists(src() / "EN_US" / "MAIN.HTM"));
+}
+
+TEST(StageText, EncodesOneFileOrSaysWhereItCannot) {
+  skin::CharsetProblem p;
+  EXPECT_EQ(skin::stageText("ES_LA/JS/A.JS", "a\n\xc3\xb1\n", &p), "a\r\n\xf1\r\n");
+  EXPECT_FALSE(skin::stageText("EN_US/A.HTM", "ok\nx\ry\n", &p));
+  EXPECT_EQ(p.line, 2u);
+  EXPECT_EQ(p.column, 2u);
+  EXPECT_FALSE(skin::stageText("KO_KR/A.HTM", "\xeb\x98\xa0", &p));
+  EXPECT_NE(p.message.find("U+B620"), std::string::npos) << p.message;
+  EXPECT_THROW(skin::stageText("FR_FR/A.HTM", "x", &p), skin::InputError);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The `style_urls` verify rule: url() references of the style sheets.
+// The `references` verify rule on style sheets: their url()s and @imports.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,7 +39,7 @@ ModuleSpec folders() {
 
 std::vector<skin::Finding> check(const ModuleSpec& spec) {
   skin::Module m(skin::test::buildModule(spec));
-  return skin::verify(m, {"style_urls"});
+  return skin::verify(m, {"references"});
 }
 
 std::string joined(const std::vector<skin::Finding>& fs) {
@@ -95,11 +95,10 @@ TEST(StyleUrls, ReportsEveryReferenceThatDoesNotResolveInsideTheFolder) {
         "does not hold"}},
       {"climbing into another locale folder, where the image exists",
        ".a { background: url(../../es_la/img/top_504.gif); }\n",
-       {"line 1: url(../../es_la/img/top_504.gif) resolves to es_la/img/top_504.gif, outside the "
-        "sheet's folder EN_US"}},
+       {"line 1: url(../../es_la/img/top_504.gif) climbs out of its folder EN_US"}},
       {"climbing above the module's root",
        ".a {\n  background: url(../../../img/top_504.gif);\n}\n",
-       {"line 2: url(../../../img/top_504.gif) climbs above the module's root"}},
+       {"line 2: url(../../../img/top_504.gif) climbs out of its folder EN_US"}},
       {"an imported sheet is a reference too",
        "@import \"other.css\";\n"
        "@import url(../style/style.css);\n"
@@ -120,7 +119,7 @@ TEST(StyleUrls, ReportsEveryReferenceThatDoesNotResolveInsideTheFolder) {
     auto findings = check(spec);
     ASSERT_EQ(findings.size(), c.expected.size()) << joined(findings);
     for (std::size_t k = 0; k < findings.size(); ++k) {
-      EXPECT_EQ(findings[k].rule, "style_urls");
+      EXPECT_EQ(findings[k].rule, "references");
       EXPECT_EQ(findings[k].resource, "EN_US/STYLE/STYLE.CSS");
       EXPECT_NE(findings[k].message.find(c.expected[k]), std::string::npos)
           << "expected: " << c.expected[k] << "\ngot: " << findings[k].message;

@@ -17,10 +17,12 @@ using skin::test::named;
 using skin::test::VersionSpec;
 
 const std::vector<std::string> kRules = {
-    "pe_format",      "pe_dll",     "pe_subsystem",  "pe_relocatable",  "pe_exports",
-    "pe_imports",     "tree_types", "tree_names",    "tree_order",      "tree_languages",
-    "tree_codepage",  "name_form",  "version_fixed", "version_strings", "version_translation",
-    "version_layout", "text_crlf",  "text_charset",  "gif_signature"};
+    "pe_format",           "pe_dll",         "pe_subsystem",  "pe_relocatable",
+    "pe_exports",          "pe_imports",     "pe_sections",   "pe_entry",
+    "tree_types",          "tree_names",     "tree_order",    "tree_languages",
+    "tree_codepage",       "name_form",      "version_fixed", "version_strings",
+    "version_translation", "version_layout", "text_crlf",     "text_charset",
+    "gif_signature"};
 
 ModuleSpec goodSpec() {
   ModuleSpec s;
@@ -446,6 +448,63 @@ TEST(VerifyRules, OnlyTheAskedRulesRun) {
   auto f = skin::verify(m, {"pe_exports"});
   ASSERT_EQ(f.size(), 1u);
   EXPECT_EQ(f[0].rule, "pe_exports");
+}
+
+TEST(VerifyRules, SectionsThatOverlapAndAnEntryPointOutsideTheCode) {
+  skin::test::ModuleLayout at;
+  const skin::Bytes good = skin::test::buildModule(goodSpec(), &at);
+  auto get32 = [](const skin::Bytes& b, std::size_t o) {
+    return b[o] | (b[o + 1] << 8) | (b[o + 2] << 16) | (std::uint32_t(b[o + 3]) << 24);
+  };
+  auto put32 = [](skin::Bytes& b, std::size_t o, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[o + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  // Section headers: .text, .rdata, .rsrc, .reloc; fields at +8 virtual
+  // size, +12 address, +16 raw size, +20 raw offset.
+  auto section = [&](int i) { return at.sectionTableOffset + 40 * i; };
+  const std::size_t entry = at.optionalHeaderOffset + 16;
+  struct Patch {
+    const char* what;
+    std::function<void(skin::Bytes&)> apply;
+    const char* rule;  // nullptr: no finding
+    const char* says;
+  } patches[] = {
+      {"reloc at the address of rsrc",
+       [&](skin::Bytes& b) { put32(b, section(3) + 12, get32(b, section(2) + 12)); }, "pe_sections",
+       "section 3 '.rsrc' (RVA 0x3000+"},
+      {"text runs into rdata in memory", [&](skin::Bytes& b) { put32(b, section(0) + 8, 0x1001); },
+       "pe_sections", "in memory"},
+      {"reloc data over rsrc data",
+       [&](skin::Bytes& b) { put32(b, section(3) + 20, get32(b, section(2) + 20)); }, "pe_sections",
+       "in the file"},
+      {"entry point in no section", [&](skin::Bytes& b) { put32(b, entry, 0x7FFF0000); },
+       "pe_entry", "entry point RVA 0x7fff0000 lies outside the file data of every section"},
+      {"entry point in rsrc", [&](skin::Bytes& b) { put32(b, entry, get32(b, section(2) + 12)); },
+       "pe_entry", "section 3 '.rsrc', which is not executable"},
+      {"no entry point", [&](skin::Bytes& b) { put32(b, entry, 0); }, nullptr, ""},
+      {"touching sections", [&](skin::Bytes& b) { put32(b, section(0) + 8, 0x1000); }, nullptr, ""},
+  };
+  for (const auto& p : patches) {
+    skin::Bytes b = good;
+    p.apply(b);
+    skin::Module m(b);
+    const auto found = skin::verify(m, {"pe_sections", "pe_entry"});
+    if (!p.rule) {
+      EXPECT_TRUE(found.empty()) << p.what << ":\n" << describe(found);
+      continue;
+    }
+    ASSERT_EQ(found.size(), 1u) << p.what << ":\n" << describe(found);
+    EXPECT_EQ(found[0].rule, p.rule) << p.what;
+    EXPECT_NE(found[0].message.find(p.says), std::string::npos)
+        << p.what << ": " << found[0].message;
+  }
+}
+
+TEST(VerifyRules, ARuleIdIsRegisteredOnce) {
+  const std::size_t before = skin::rules().size();
+  EXPECT_THROW(skin::RuleRegistrar("pe_dll", "again", [](skin::VerifyContext&) {}),
+               std::logic_error);
+  EXPECT_EQ(skin::rules().size(), before);
 }
 
 }  // namespace

@@ -128,6 +128,18 @@ bool isCatalogue(std::string_view path);
 //   "utf-8-bom"     UTF-8 behind a byte order mark
 std::string_view charsetId(Charset cs);
 
+// The form of a file name below a locale folder (and below the shared
+// source folder), one rule for staging and verify: upper-case ASCII letters,
+// digits and '_', then one '.' and the extension of the file's folder:
+//   the locale folder itself  .HTM      JS/     .JS
+//   STYLE/                    .CSS      IMG/    .GIF
+// `subfolder` is "" for the locale folder itself. Returns why `fileName`
+// may not stand there, or "" when it may.
+std::string fileNameProblem(std::string_view subfolder, std::string_view fileName);
+// The extension the files of a subfolder ("" for the locale folder itself)
+// end with, or "" for a folder that is not one of JS, STYLE, IMG.
+std::string_view extensionFor(std::string_view subfolder);
+
 // The whole inventory as JSON text (one line, no trailing newline):
 //   {"locales":[{"name":"EN_US","charset":"ascii","count":116},...],
 //    "sharedSource":"SHARED",

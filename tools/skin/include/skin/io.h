@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace skin {
@@ -26,7 +28,45 @@ class InputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads a whole file; throws InputError naming the path when it cannot.
+// The largest module file the tool opens. A PE image addresses its file
+// with 32-bit offsets, so nothing past 4 GiB can belong to it; a bigger
+// file is refused before anything is read.
+inline constexpr std::uint64_t kMaxModuleFileBytes = std::uint64_t(4) << 30;
+
+// The bytes of a file: a regular file is mapped read-only, so only the pages
+// that are looked at are ever read (an overlay of any size costs nothing);
+// what cannot be mapped (a pipe) is read once. Or bytes already in memory.
+// The file is expected not to change while it is open: files this tool
+// writes are replaced by rename, which leaves a mapping on the old file.
+class FileBytes {
+ public:
+  FileBytes() = default;
+  explicit FileBytes(Bytes owned);
+  // Throws InputError naming the path and the reason (missing, a folder,
+  // unreadable), FormatError when the file is larger than `limit`.
+  static FileBytes open(const std::filesystem::path& path,
+                        std::uint64_t limit = kMaxModuleFileBytes);
+
+  FileBytes(FileBytes&& o) noexcept;
+  FileBytes& operator=(FileBytes&& o) noexcept;
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+  ~FileBytes();
+
+  std::span<const std::uint8_t> span() const { return {data_, size_}; }
+  std::size_t size() const { return size_; }
+  bool mapped() const { return map_ != nullptr; }
+
+ private:
+  void release() noexcept;
+  Bytes owned_;
+  void* map_ = nullptr;
+  const std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// Reads a whole file (in one piece, not byte by byte); throws InputError
+// naming the path and the reason when it cannot.
 Bytes readFile(const std::filesystem::path& path);
 
 // Writes a file so that it is either wholly there or not changed at all:
@@ -39,5 +79,20 @@ inline void writeFileAtomic(const std::filesystem::path& path, const Bytes& byte
 // ASCII letters to upper case, the rest unchanged: how the loader folds a
 // resource name before it looks it up.
 std::string upperAscii(std::string s);
+
+// Text that came from a file (a resource name, a version string) made safe
+// for a terminal or a log: C0 controls, DEL and bytes that are not UTF-8
+// become \xHH; C1 controls and the bidirectional overrides become \uHHHH.
+// Everything else, the backslash included, is kept, so escaping twice
+// changes nothing.
+std::string escapeText(std::string_view utf8);
+// escapeText, shortened when it is longer than `max` characters: the start,
+// then "..." and the full length ("EN_US/AAAA...(70000 characters)").
+std::string displayText(std::string_view utf8, std::size_t max = 120);
+// Appends the UTF-8 of `cp`, escaped as escapeText does.
+void appendEscaped(std::string& out, char32_t cp);
+// The shortening of displayText for text already escaped: `escaped` shows a
+// text of `characters` characters; cut to about `max` when longer.
+std::string shortenEscaped(std::string escaped, std::size_t characters, std::size_t max);
 
 }  // namespace skin

@@ -2,6 +2,11 @@
 // checked before use; anything out of bounds is a FormatError naming what
 // and where. The reader answers "what is in this file"; whether that obeys
 // the module's rules is for verify to say.
+//
+// Two ways to read: strict (the first damage found is thrown) for the
+// commands that act on a module, tolerant for the inspector: damage past the
+// headers (a section cut short, an unreadable import table, a bad resource
+// entry) is noted in problems() and the reader goes on with what is left.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +25,13 @@ struct Section {
   std::uint32_t rawOffset = 0;
   std::uint32_t rawSize = 0;
   std::uint32_t characteristics = 0;
+  // Bytes of the section's data that the file holds and the loader maps:
+  // the smaller of the raw and the virtual size (the raw size when the
+  // virtual size is 0, as the loader takes it), cut at the end of the file.
+  std::uint32_t readableSize = 0;
+  // The section's extent in memory: the virtual size, or the raw size when
+  // the virtual size is 0.
+  std::uint32_t memorySize() const { return virtualSize ? virtualSize : rawSize; }
 };
 
 struct DataDirectory {
@@ -54,25 +66,56 @@ struct PeInfo {
   std::uint32_t exportedNames = 0;
 };
 
+enum class Reading { strict, tolerant };
+
+// Damage noted by a tolerant read, one message each, at most kMaxProblems
+// of them (then one line that counts the rest).
+inline constexpr std::size_t kMaxProblems = 50;
+class Problems {
+ public:
+  explicit Problems(Reading mode) : mode_(mode) {}
+  Reading mode() const { return mode_; }
+  // Strict: throws FormatError(message). Tolerant: notes it.
+  void add(const std::string& message);
+  const std::vector<std::string>& list() const { return list_; }
+  bool empty() const { return list_.empty(); }
+
+ private:
+  Reading mode_;
+  std::vector<std::string> list_;
+  std::size_t dropped_ = 0;
+};
+
 class PeFile {
  public:
-  // Parses headers, sections, imports and exports. Throws FormatError.
-  explicit PeFile(Bytes bytes);
+  // Parses headers, sections, imports and exports. Throws FormatError when
+  // the headers cannot be read (and, in strict mode, for any damage).
+  explicit PeFile(Bytes bytes, Reading mode = Reading::strict);
+  explicit PeFile(FileBytes file, Reading mode = Reading::strict);
 
   const PeInfo& info() const { return info_; }
-  std::span<const std::uint8_t> bytes() const { return bytes_; }
+  std::span<const std::uint8_t> bytes() const { return file_.span(); }
+  // Damage a tolerant read stepped over (empty after a strict read).
+  const Problems& problems() const { return problems_; }
+  Problems& problems() { return problems_; }
   DataDirectory directory(unsigned index) const;
 
   // The file offset of an RVA range that must lie wholly inside one
-  // section's raw data. Throws FormatError (with `what` in the message).
+  // section's readable data. Throws FormatError (with `what` in the message).
   std::uint32_t offsetOf(std::uint32_t rva, std::uint32_t size, const char* what) const;
   // The bytes of that range.
   std::span<const std::uint8_t> atRva(std::uint32_t rva, std::uint32_t size,
                                       const char* what) const;
+  // The readable data of the section holding `rva`, from `rva` to its end
+  // (empty when no section holds it).
+  std::span<const std::uint8_t> restOfSection(std::uint32_t rva) const;
 
  private:
-  Bytes bytes_;
+  void parse();
+  void readImports();
+  FileBytes file_;
   PeInfo info_;
+  Problems problems_;
 };
 
 }  // namespace skin

@@ -27,6 +27,10 @@ struct ResId {
 
   // "23" for ids, the name as UTF-8 for strings (unpaired surrogates become U+FFFD).
   std::string str() const;
+  // How to show it to a person: str() with control characters, unpaired
+  // surrogates (\uD800) and the like escaped, and shortened with its length
+  // when longer than `max` characters (see displayText).
+  std::string display(std::size_t max = 120) const;
 };
 
 struct ResData {
@@ -55,7 +59,8 @@ struct TypeEntry {
 
 // The tree exactly as the file orders it (verify checks the order). The
 // reader refuses a tree that is not three levels of directories with data
-// entries at the bottom, that is deeper, or that loops.
+// entries at the bottom, that is deeper, or that loops; read tolerantly, it
+// leaves such entries out and notes each in the module's problems.
 struct ResourceTree {
   std::vector<TypeEntry> types;
   std::uint16_t namedCount = 0;  // NumberOfNamedEntries of the root directory
@@ -72,9 +77,13 @@ struct Resource {
 class Module {
  public:
   // Throws InputError when the file cannot be read, FormatError when it is
-  // not a well-formed PE with a readable resource tree.
-  static Module load(const std::filesystem::path& path);
-  explicit Module(Bytes bytes);
+  // not a well-formed PE with a readable resource tree. The file is mapped,
+  // not copied (see FileBytes). Read tolerantly, only a file whose headers
+  // or resource directory cannot be read at all is refused; other damage is
+  // in problems().
+  static Module load(const std::filesystem::path& path, Reading mode = Reading::strict);
+  explicit Module(Bytes bytes, Reading mode = Reading::strict);
+  explicit Module(FileBytes file, Reading mode = Reading::strict);
 
   Module(Module&&) noexcept;
   Module& operator=(Module&&) noexcept;
@@ -84,6 +93,9 @@ class Module {
 
   const PeFile& pe() const { return *pe_; }
   const ResourceTree& tree() const { return tree_; }
+  // What a tolerant read stepped over, one message each; empty when the
+  // whole module was read.
+  const std::vector<std::string>& problems() const { return pe_->problems().list(); }
 
   // Every resource in tree order.
   std::vector<Resource> resources() const;
@@ -97,6 +109,7 @@ class Module {
   std::optional<Resource> findId(std::uint16_t name, std::uint16_t type) const;
 
  private:
+  void readTree();
   std::unique_ptr<PeFile> pe_;
   ResourceTree tree_;
 };

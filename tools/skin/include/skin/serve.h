@@ -20,8 +20,20 @@
 // decides, as in the embedded browser. With preview on, every page (.HTM)
 // gets the simulator's bridge script tag put first; otherwise bytes go out
 // unchanged.
+//
+// A hostile web page in the same browser can reach a server on loopback, so:
+// only a request whose Host is the server's own (127.0.0.1:PORT or
+// localhost:PORT) is answered (421 otherwise, 400 without one), which keeps
+// a name rebound to 127.0.0.1 from reading anything; ranges are answered as
+// HTTP says over the entity actually sent (206, multipart/byteranges for
+// several, 416 when none can be had; a malformed Range is ignored); every
+// answer forbids sniffing and framing by other sites, and preview answers
+// carry a Content-Security-Policy that allows only the server's own origin.
+// The transport bounds the connections open at once and the time a client
+// may take to send a request, so slow clients cannot hold others.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -39,10 +51,45 @@ namespace skin::serve {
 // The tag put into every page in preview mode.
 inline constexpr std::string_view kBridgeTag = "<script src=\"/_host/bridge.js\"></script>";
 
+// What the transport allows a client.
+struct Limits {
+  // Connections open at once; one more is answered 503 and closed. Each
+  // connection carries one request at a time, so this bounds the requests
+  // in flight as well.
+  int maxConnections = 512;
+  // Connections the kernel queues while they wait to be accepted.
+  int backlog = 1024;
+  // Waiting for the first byte of a request on an open connection.
+  std::chrono::milliseconds idle{5000};
+  // From a request's first byte to the end of its header block.
+  std::chrono::milliseconds head{10000};
+  // Receiving a request body, once the header block is in.
+  std::chrono::milliseconds body{10000};
+  // The client taking no bytes of a response.
+  std::chrono::milliseconds send{10000};
+  std::size_t maxHead = 16 * 1024;  // request line and headers; more is 431
+  std::size_t maxBody = 1 << 20;    // read and dropped; more is 413
+  int maxRequestsPerConnection = 1000;
+};
+
 struct Options {
   bool preview = false;
   // Preview: the folder holding the simulator (index.html, bridge.js, ...).
   std::filesystem::path hostDir;
+  // The port a request's Host must name (Server::bind sets it).
+  int port = 0;
+  Limits limits;
+};
+
+// A request as the transport read it. Header names keep the client's case;
+// values are stripped of surrounding white space.
+struct Request {
+  std::string method;
+  std::string target;
+  std::vector<std::pair<std::string, std::string>> headers;
+
+  // Every value of a header (ASCII case ignored), in order.
+  std::vector<std::string_view> values(std::string_view name) const;
 };
 
 struct Response {
@@ -71,18 +118,35 @@ struct Response {
 class Handler {
  public:
   explicit Handler(const Module& module, Options options = {});
+  // The whole request: Host checked, Range applied.
+  Response handle(const Request& request) const;
+  // As for a request with the server's own Host and no other header.
   Response handle(std::string_view method, std::string_view target) const;
 
   const Options& options() const { return options_; }
+  // The port the Host header must name; set before serving.
+  void setPort(int port) { options_.port = port; }
 
  private:
+  Response route(std::string_view method, std::string_view target) const;
   Response resource(std::string_view name) const;
   Response hostFile(std::string_view relative) const;
+  bool ownHost(std::string_view host) const;
 
   const Module& module_;
   Options options_;
   std::filesystem::path hostRoot_;  // canonical form of options_.hostDir, or empty
 };
+
+// Applies a Range header value to a 200 answer of a GET: 206 with the one
+// range asked for (or the ranges merged into one), multipart/byteranges for
+// several (at most 16 parts, else the whole 200), 416 with
+// "Content-Range: bytes */LEN" when no range can be had. A malformed value
+// leaves the answer whole. Every range lies within the entity.
+void applyRange(Response& response, std::string_view range);
+
+// The reason phrase of a status code ("Not Found"), or "Unknown".
+std::string_view reasonPhrase(int status);
 
 // Content type by the name's extension (ASCII case ignored), without a
 // charset: .htm/.html text/html, .js text/javascript, .css text/css,
@@ -111,7 +175,8 @@ std::optional<std::filesystem::path> findHostDir();
 // else the first .HTM resource, else nullopt.
 std::optional<std::string> startPage(const Module& module);
 
-// An HTTP server over a Handler, bound to 127.0.0.1 only.
+// An HTTP/1.1 server over a Handler, bound to 127.0.0.1 only: one thread
+// per connection, up to Options::limits.
 class Server {
  public:
   Server(const Module& module, Options options = {});
@@ -122,9 +187,9 @@ class Server {
   // Binds 127.0.0.1:port; port 0 picks a free one. Returns the port bound.
   // Throws InputError when the port cannot be had.
   int bind(int port);
-  // Serves until stop() is called. Returns false when listening failed.
-  // After stop() it returns once the open connections have ended (an idle
-  // keep-alive connection lasts up to 5 s).
+  // Serves until stop() is called. Returns false when not bound. After
+  // stop() it returns once the open connections have ended: stop() ends
+  // them, a response being sent is cut.
   bool run();
   // Stops run() from any thread; harmless when not running.
   void stop();

@@ -59,6 +59,8 @@ struct Rule {
 const std::vector<Rule>& rules();
 
 struct RuleRegistrar {
+  // Throws std::logic_error for an id that is already registered: two rules
+  // under one id could not be told apart by --rule or in the findings.
   RuleRegistrar(const char* id, const char* summary, RuleCheck check);
 };
 

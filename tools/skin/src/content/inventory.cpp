@@ -355,6 +355,39 @@ std::string_view charsetId(Charset cs) {
   return "binary";
 }
 
+std::string_view extensionFor(std::string_view subfolder) {
+  if (subfolder.empty()) return ".HTM";
+  if (subfolder == "JS") return ".JS";
+  if (subfolder == "STYLE") return ".CSS";
+  if (subfolder == "IMG") return ".GIF";
+  return "";
+}
+
+std::string fileNameProblem(std::string_view subfolder, std::string_view fileName) {
+  const std::string_view ext = extensionFor(subfolder);
+  if (ext.empty()) return "not one of the subfolders JS, STYLE, IMG";
+  std::string upper(fileName);
+  bool lower = false;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A'), lower = true;
+  if (lower) return "file name is not upper case (the resource name would be " + upper + ")";
+  for (char c : fileName) {
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.') continue;
+    std::string shown = c == ' ' ? "a space" : std::string("'") + c + "'";
+    if (static_cast<unsigned char>(c) >= 0x80) shown = "a non-ASCII character";
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) shown = "a control character";
+    return "file name holds " + shown + ": only A-Z, 0-9, '_' and the extension's '.' may";
+  }
+  const auto dot = fileName.find('.');
+  if (dot == std::string_view::npos || dot == 0 ||
+      fileName.find('.', dot + 1) != std::string_view::npos || fileName.substr(dot) != ext) {
+    const std::string where =
+        subfolder.empty() ? "the locale folder" : std::string(subfolder) + "/";
+    return "a file in " + where + " must be NAME" + std::string(ext);
+  }
+  return "";
+}
+
 std::string toJson() {
   // Every name written here comes from the tables above: upper-case ASCII
   // letters, digits, '_', '.', '/', so no string needs escaping.

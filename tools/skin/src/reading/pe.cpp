@@ -1,5 +1,6 @@
 #include "skin/pe.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "bounded.h"
@@ -22,7 +23,30 @@ constexpr std::size_t kMaxDllName = 260;
 
 }  // namespace
 
-PeFile::PeFile(Bytes bytes) : bytes_(std::move(bytes)) {
+void Problems::add(const std::string& message) {
+  if (mode_ == Reading::strict) throw FormatError(message);
+  if (list_.size() + 1 < kMaxProblems) {
+    list_.push_back(message);
+    return;
+  }
+  ++dropped_;
+  const std::string more = "... and " + std::to_string(dropped_) + " more";
+  if (list_.size() + 1 == kMaxProblems)
+    list_.push_back(more);
+  else
+    list_.back() = more;
+}
+
+PeFile::PeFile(Bytes bytes, Reading mode) : file_(std::move(bytes)), problems_(mode) {
+  parse();
+}
+
+PeFile::PeFile(FileBytes file, Reading mode) : file_(std::move(file)), problems_(mode) {
+  parse();
+}
+
+void PeFile::parse() {
+  const std::span<const std::uint8_t> bytes_ = file_.span();
   const Reader r(bytes_, "file");
   if (bytes_.size() < 64)
     throw FormatError("not a PE file: " + std::to_string(bytes_.size()) +
@@ -89,13 +113,38 @@ PeFile::PeFile(Bytes bytes) : bytes_(std::move(bytes)) {
     s.rawSize = r.u32(h + 16);
     s.rawOffset = r.u32(h + 20);
     s.characteristics = r.u32(h + 36);
-    if (s.rawSize != 0 && std::uint64_t(s.rawOffset) + s.rawSize > bytes_.size())
-      throw FormatError("section '" + s.name + "' raw data (" + hex(s.rawSize) + " bytes at " +
-                        hex(s.rawOffset) + ") lies outside the " + std::to_string(bytes_.size()) +
-                        "-byte file");
+    std::uint64_t readable = s.virtualSize ? std::min(s.rawSize, s.virtualSize) : s.rawSize;
+    if (s.rawSize != 0 && std::uint64_t(s.rawOffset) + s.rawSize > bytes_.size()) {
+      problems_.add("section '" + s.name + "' raw data (" + hex(s.rawSize) + " bytes at " +
+                    hex(s.rawOffset) + ") lies outside the " + std::to_string(bytes_.size()) +
+                    "-byte file");
+      readable = s.rawOffset >= bytes_.size()
+                     ? 0
+                     : std::min<std::uint64_t>(readable, bytes_.size() - s.rawOffset);
+    }
+    s.readableSize = static_cast<std::uint32_t>(readable);
     info_.sections.push_back(std::move(s));
   }
 
+  try {
+    readImports();
+  } catch (const FormatError& e) {
+    problems_.add(e.what());
+  }
+  try {
+    const DataDirectory exp = directory(kDirExport);
+    if (exp.rva != 0) {
+      const Reader er(atRva(exp.rva, 40, "export directory"), "export directory");
+      info_.exportedFunctions = er.u32(20);
+      info_.exportedNames = er.u32(24);
+    }
+  } catch (const FormatError& e) {
+    problems_.add(e.what());
+  }
+}
+
+void PeFile::readImports() {
+  const std::span<const std::uint8_t> bytes_ = file_.span();
   // Imports: descriptors until the all-zero one.
   const DataDirectory imp = directory(kDirImport);
   if (imp.rva != 0) {
@@ -125,13 +174,6 @@ PeFile::PeFile(Bytes bytes) : bytes_(std::move(bytes)) {
       info_.importedDlls.push_back(std::move(name));
     }
   }
-
-  const DataDirectory exp = directory(kDirExport);
-  if (exp.rva != 0) {
-    const Reader er(atRva(exp.rva, 40, "export directory"), "export directory");
-    info_.exportedFunctions = er.u32(20);
-    info_.exportedNames = er.u32(24);
-  }
 }
 
 DataDirectory PeFile::directory(unsigned index) const {
@@ -141,10 +183,10 @@ DataDirectory PeFile::directory(unsigned index) const {
 std::uint32_t PeFile::offsetOf(std::uint32_t rva, std::uint32_t size, const char* what) const {
   for (const Section& s : info_.sections) {
     const std::uint64_t start = s.virtualAddress;
-    const std::uint64_t end = start + s.rawSize;
+    const std::uint64_t end = start + s.readableSize;
     if (rva >= start && std::uint64_t(rva) + size <= end && (rva < end || size == 0)) {
       const std::uint64_t off = s.rawOffset + (rva - start);
-      if (off + size > bytes_.size()) break;  // cannot happen: sections were checked
+      if (off + size > file_.size()) break;  // cannot happen: sections were checked
       return static_cast<std::uint32_t>(off);
     }
   }
@@ -155,7 +197,16 @@ std::uint32_t PeFile::offsetOf(std::uint32_t rva, std::uint32_t size, const char
 std::span<const std::uint8_t> PeFile::atRva(std::uint32_t rva, std::uint32_t size,
                                             const char* what) const {
   const std::uint32_t off = offsetOf(rva, size, what);
-  return std::span<const std::uint8_t>(bytes_).subspan(off, size);
+  return file_.span().subspan(off, size);
+}
+
+std::span<const std::uint8_t> PeFile::restOfSection(std::uint32_t rva) const {
+  for (const Section& s : info_.sections) {
+    if (rva >= s.virtualAddress && rva - s.virtualAddress < s.readableSize)
+      return file_.span().subspan(s.rawOffset + (rva - s.virtualAddress),
+                                  s.readableSize - (rva - s.virtualAddress));
+  }
+  return {};
 }
 
 }  // namespace skin

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bounded.h"
+#include "skin/io.h"
 
 namespace skin {
 
@@ -64,43 +65,63 @@ std::u16string toUtf16(std::string_view s) {
 
 constexpr std::uint32_t kHigh = 0x80000000u;
 
+// Damage that ends the reading of the whole tree (a tree built to balloon):
+// what was read so far is kept.
+class TreeAbort : public FormatError {
+ public:
+  using FormatError::FormatError;
+};
+
 class TreeParser {
  public:
-  TreeParser(const PeFile& pe, std::span<const std::uint8_t> rsrc, std::uint32_t rva)
-      : pe_(pe), r_(rsrc, "resource directory at RVA " + hex(rva)) {}
+  TreeParser(const PeFile& pe, Problems& problems, std::span<const std::uint8_t> rsrc,
+             std::uint32_t rva)
+      : pe_(pe), problems_(problems), r_(rsrc, "resource directory at RVA " + hex(rva)) {}
 
   ResourceTree parse() {
     ResourceTree tree;
-    std::vector<std::uint32_t> path{0};
-    forEachEntry(
-        0, "root resource directory", tree.namedCount, [&](ResId id, std::uint32_t target) {
-          TypeEntry t;
-          t.id = std::move(id);
-          const std::string where = "type " + t.id.str();
-          const std::uint32_t dir = subdirectory(target, path, where);
-          path.push_back(dir);
-          forEachEntry(dir, where, t.namedCount, [&](ResId nid, std::uint32_t ntarget) {
-            NameEntry n;
-            n.id = std::move(nid);
-            const std::string nwhere = t.id.str() + "/" + n.id.str();
-            const std::uint32_t ndir = subdirectory(ntarget, path, nwhere);
-            path.push_back(ndir);
-            forEachEntry(ndir, nwhere, n.namedCount, [&](ResId lid, std::uint32_t ltarget) {
-              LangEntry l;
-              l.id = std::move(lid);
-              l.data = dataEntry(ltarget, path, nwhere + "/" + l.id.str());
-              n.langs.push_back(std::move(l));
+    try {
+      // The root's own header is read outside any entry: a tree without one
+      // has nothing to list, and that is thrown to the caller.
+      forEachEntry(
+          0, "root resource directory", tree.namedCount, [&](ResId id, std::uint32_t target) {
+            TypeEntry t;
+            t.id = std::move(id);
+            const std::string where = "type " + t.id.display();
+            const Descend into(path_, subdirectory(target, where));
+            forEachEntry(into.dir, where, t.namedCount, [&](ResId nid, std::uint32_t ntarget) {
+              NameEntry n;
+              n.id = std::move(nid);
+              const std::string nwhere = t.id.display() + "/" + n.id.display();
+              const Descend nameDir(path_, subdirectory(ntarget, nwhere));
+              forEachEntry(nameDir.dir, nwhere, n.namedCount,
+                           [&](ResId lid, std::uint32_t ltarget) {
+                             LangEntry l;
+                             l.id = std::move(lid);
+                             l.data = dataEntry(ltarget, nwhere + "/" + l.id.display());
+                             n.langs.push_back(std::move(l));
+                           });
+              t.names.push_back(std::move(n));
             });
-            path.pop_back();
-            t.names.push_back(std::move(n));
+            tree.types.push_back(std::move(t));
           });
-          path.pop_back();
-          tree.types.push_back(std::move(t));
-        });
+    } catch (const TreeAbort& e) {
+      problems_.add(e.what());
+    }
     return tree;
   }
 
  private:
+  // The directories from the root down to the one being read.
+  struct Descend {
+    Descend(std::vector<std::uint32_t>& path, std::uint32_t d) : p(path), dir(d) { p.push_back(d); }
+    ~Descend() { p.pop_back(); }
+    std::vector<std::uint32_t>& p;
+    std::uint32_t dir;
+  };
+
+  // Reads a directory's header and calls f for each entry. Damage inside one
+  // entry is that entry's alone: a tolerant read notes it and goes on.
   template <class F>
   void forEachEntry(std::uint32_t dir, const std::string& where, std::uint16_t& namedCount, F f) {
     if (!visited_.insert(dir)) {
@@ -111,10 +132,22 @@ class TreeParser {
     namedCount = r_.u16(dir + 12);
     const std::size_t count = std::size_t(namedCount) + r_.u16(dir + 14);
     r_.need(dir + 16, 8 * count, ("entries of " + where).c_str());
+    // Every entry is stored once in a well-formed tree; directories that
+    // overlap one another would make it balloon.
+    entries_ += count;
+    if (entries_ * 8 > r_.size())
+      throw TreeAbort(
+          "resource directories declare more entries than the " + std::to_string(r_.size()) +
+          "-byte resource directory holds (directories overlap), from " + where + " on");
     for (std::size_t i = 0; i < count; ++i) {
       const std::size_t e = dir + 16 + 8 * i;
-      const std::uint32_t name = r_.u32(e);
-      f(entryId(name, where), r_.u32(e + 4));
+      try {
+        f(entryId(r_.u32(e), where), r_.u32(e + 4));
+      } catch (const TreeAbort&) {
+        throw;
+      } catch (const FormatError& err) {
+        problems_.add(err.what());
+      }
     }
   }
 
@@ -129,9 +162,9 @@ class TreeParser {
       // keep pointing at one long string would make the tree balloon.
       nameBytes_ += 2 + std::size_t(len) * 2;
       if (nameBytes_ > r_.size())
-        throw FormatError("resource names in " + where +
-                          " add up to more text than the resource directory holds "
-                          "(names are shared between entries)");
+        throw TreeAbort("resource names in " + where +
+                        " add up to more text than the resource directory holds "
+                        "(names are shared between entries)");
       id.named = true;
       id.name.resize(len);
       for (std::size_t i = 0; i < len; ++i)
@@ -144,23 +177,21 @@ class TreeParser {
     return id;
   }
 
-  std::uint32_t subdirectory(std::uint32_t target, const std::vector<std::uint32_t>& path,
-                             const std::string& where) {
+  std::uint32_t subdirectory(std::uint32_t target, const std::string& where) {
     if (!(target & kHigh))
       throw FormatError("resource tree too shallow: " + where +
                         " points at a data entry where a directory belongs");
     const std::uint32_t dir = target & ~kHigh;
-    if (std::find(path.begin(), path.end(), dir) != path.end())
+    if (std::find(path_.begin(), path_.end(), dir) != path_.end())
       throw FormatError("resource tree loops: " + where +
                         " refers back to the directory at offset " + hex(dir));
     return dir;
   }
 
-  ResData dataEntry(std::uint32_t target, const std::vector<std::uint32_t>& path,
-                    const std::string& where) {
+  ResData dataEntry(std::uint32_t target, const std::string& where) {
     if (target & kHigh) {
       const std::uint32_t dir = target & ~kHigh;
-      if (std::find(path.begin(), path.end(), dir) != path.end())
+      if (std::find(path_.begin(), path_.end(), dir) != path_.end())
         throw FormatError("resource tree loops: " + where +
                           " refers back to the directory at offset " + hex(dir));
       throw FormatError("resource tree deeper than three levels: " + where +
@@ -188,9 +219,12 @@ class TreeParser {
   };
 
   const PeFile& pe_;
+  Problems& problems_;
   Reader r_;
   Visited visited_;
+  std::vector<std::uint32_t> path_{0};
   std::size_t nameBytes_ = 0;
+  std::size_t entries_ = 0;
 };
 
 std::u16string upperAscii(std::u16string s) {
@@ -255,20 +289,67 @@ std::string ResId::str() const {
   return out;
 }
 
-Module Module::load(const std::filesystem::path& path) {
-  Bytes b = readFile(path);
+std::string ResId::display(std::size_t max) const {
+  if (!named) return std::to_string(id);
+  std::string out;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < name.size(); ++i, ++count) {
+    char32_t c = name[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
+        name[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (name[i + 1] - 0xDC00);
+      ++i;
+    }
+    if (out.size() <= max) appendEscaped(out, c);  // a lone surrogate shows as \uD8xx
+  }
+  return shortenEscaped(std::move(out), count, max);
+}
+
+Module Module::load(const std::filesystem::path& path, Reading mode) {
+  FileBytes file = FileBytes::open(path);
   try {
-    return Module(std::move(b));
+    return Module(std::move(file), mode);
   } catch (const FormatError& e) {
     throw FormatError(path.string() + ": " + e.what());
   }
 }
 
-Module::Module(Bytes bytes) : pe_(std::make_unique<PeFile>(std::move(bytes))) {
+Module::Module(Bytes bytes, Reading mode) : pe_(std::make_unique<PeFile>(std::move(bytes), mode)) {
+  readTree();
+}
+
+Module::Module(FileBytes file, Reading mode)
+    : pe_(std::make_unique<PeFile>(std::move(file), mode)) {
+  readTree();
+}
+
+void Module::readTree() {
+  Problems& problems = pe_->problems();
+  // Damage that leaves nothing to list: thrown, after what was noted before
+  // it (a file cut short says so first).
+  auto fatal = [&](const std::string& what) {
+    if (problems.empty()) return FormatError(what);
+    return FormatError(problems.list().front() + "; " + what);
+  };
   const DataDirectory dir = pe_->directory(kDirResource);
   if (dir.rva == 0 && dir.size == 0) return;
-  auto rsrc = pe_->atRva(dir.rva, dir.size, "resource directory");
-  tree_ = TreeParser(*pe_, rsrc, dir.rva).parse();
+  std::span<const std::uint8_t> rsrc;
+  try {
+    rsrc = pe_->atRva(dir.rva, dir.size, "resource directory");
+  } catch (const FormatError& e) {
+    if (problems.mode() == Reading::strict) throw;
+    // Read what the section holds of it.
+    rsrc = pe_->restOfSection(dir.rva);
+    if (rsrc.size() < 16) throw fatal(e.what());
+    problems.add(std::string(e.what()) + "; reading the " + std::to_string(rsrc.size()) +
+                 " bytes the file holds");
+  }
+  try {
+    tree_ = TreeParser(*pe_, problems, rsrc, dir.rva).parse();
+  } catch (const FormatError& e) {
+    if (problems.mode() == Reading::strict) throw;
+    throw fatal(std::string("the resource tree cannot be read: ") + e.what());
+  }
 }
 
 Module::Module(Module&&) noexcept = default;

@@ -1,18 +1,27 @@
 #include "skin/serve.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
-#include <httplib.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <limits>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "skin/io.h"
@@ -67,7 +76,7 @@ Response textResponse(int status, std::string text) {
   r.contentType = "text/plain";
   r.storage = std::make_shared<const std::string>(std::move(text));
   r.body = spanOf(*r.storage);
-  r.headers = {{"Cache-Control", "no-store"}, {"X-Content-Type-Options", "nosniff"}};
+  r.headers = {{"Cache-Control", "no-store"}};
   return r;
 }
 
@@ -82,8 +91,61 @@ Response entity(std::string contentType, std::span<const std::uint8_t> body,
   r.contentType = std::move(contentType);
   r.body = body;
   r.storage = std::move(storage);
-  r.headers = {{"Cache-Control", "no-store"}, {"X-Content-Type-Options", "nosniff"}};
+  r.headers = {{"Cache-Control", "no-store"}, {"Accept-Ranges", "bytes"}};
   return r;
+}
+
+// The preview's pages run inline scripts and handlers and frame one another,
+// all from this origin; nothing else may load into them or frame them.
+constexpr const char* kPreviewPolicy =
+    "default-src 'self'; script-src 'self' 'unsafe-inline'; style-src 'self' 'unsafe-inline'; "
+    "img-src 'self'; object-src 'none'; base-uri 'self'; form-action 'self'; frame-src 'self'; "
+    "frame-ancestors 'self'";
+// Without preview the pages go out as the embedded browser would get them:
+// only framing by other sites is refused.
+constexpr const char* kPlainPolicy = "frame-ancestors 'self'";
+
+// Headers every answer carries: no type sniffing, no framing or embedding
+// by other sites.
+void secureHeaders(Response& r, bool preview) {
+  r.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  r.headers.emplace_back("X-Frame-Options", "SAMEORIGIN");
+  r.headers.emplace_back("Content-Security-Policy", preview ? kPreviewPolicy : kPlainPolicy);
+  r.headers.emplace_back("Cross-Origin-Resource-Policy", "same-origin");
+}
+
+bool isOws(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view trimOws(std::string_view s) {
+  while (!s.empty() && isOws(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isOws(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// 1*DIGIT, saturating at the largest value instead of wrapping.
+bool parseDigits(std::string_view s, std::uint64_t& out) {
+  if (s.empty()) return false;
+  constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t n = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    auto d = static_cast<std::uint64_t>(c - '0');
+    n = n > (kMax - d) / 10 ? kMax : n * 10 + d;
+  }
+  out = n;
+  return true;
+}
+
+// A token character of HTTP (method and header names).
+bool isTchar(unsigned char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+bool isToken(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return isTchar(c); });
 }
 
 // Splits a decoded name into '/'-separated segments and refuses any that
@@ -147,6 +209,132 @@ std::optional<std::string> Response::header(std::string_view name) const {
   for (const auto& [k, v] : headers)
     if (equalsNoCase(k, name)) return v;
   return std::nullopt;
+}
+
+std::vector<std::string_view> Request::values(std::string_view name) const {
+  std::vector<std::string_view> out;
+  for (const auto& [k, v] : headers)
+    if (equalsNoCase(k, name)) out.emplace_back(v);
+  return out;
+}
+
+std::string_view reasonPhrase(int status) {
+  static constexpr std::pair<int, std::string_view> kReasons[] = {
+      {200, "OK"},
+      {206, "Partial Content"},
+      {400, "Bad Request"},
+      {404, "Not Found"},
+      {405, "Method Not Allowed"},
+      {408, "Request Timeout"},
+      {413, "Content Too Large"},
+      {414, "URI Too Long"},
+      {416, "Range Not Satisfiable"},
+      {421, "Misdirected Request"},
+      {431, "Request Header Fields Too Large"},
+      {500, "Internal Server Error"},
+      {501, "Not Implemented"},
+      {503, "Service Unavailable"},
+      {505, "HTTP Version Not Supported"},
+  };
+  for (const auto& [code, reason] : kReasons)
+    if (code == status) return reason;
+  return "Unknown";
+}
+
+void applyRange(Response& response, std::string_view range) {
+  // Parts beyond this many are not worth their overhead: the whole entity
+  // goes out instead, so a request can never make the answer much larger
+  // than the entity.
+  constexpr std::size_t kMaxParts = 16;
+  constexpr std::size_t kMaxSpecs = 256;
+  const std::uint64_t size = response.body.size();
+  if (size == 0) return;  // no byte to cut a range from: the whole (empty) entity
+
+  auto eq = range.find('=');
+  if (eq == std::string_view::npos || !equalsNoCase(range.substr(0, eq), "bytes")) return;
+  // Each range as first and last byte, clipped to the entity; those that
+  // start past its end are dropped.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+  std::size_t specs = 0;
+  std::string_view rest = range.substr(eq + 1);
+  while (true) {
+    auto comma = rest.find(',');
+    auto spec = trimOws(rest.substr(0, comma));
+    if (!spec.empty()) {
+      if (++specs > kMaxSpecs) return;
+      auto dash = spec.find('-');
+      if (dash == std::string_view::npos) return;
+      std::uint64_t first = 0, last = std::numeric_limits<std::uint64_t>::max();
+      if (dash == 0) {  // "-N": the last N bytes
+        std::uint64_t suffix = 0;
+        if (!parseDigits(spec.substr(1), suffix)) return;
+        if (suffix > 0) ranges.emplace_back(size - std::min(suffix, size), size - 1);
+      } else {
+        if (!parseDigits(spec.substr(0, dash), first)) return;
+        if (dash + 1 < spec.size() && !parseDigits(spec.substr(dash + 1), last)) return;
+        if (last < first) return;  // invalid: the whole header is ignored
+        if (first < size) ranges.emplace_back(first, std::min(last, size - 1));
+      }
+    }
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  if (specs == 0) return;
+
+  const auto total = std::to_string(size);
+  if (ranges.empty()) {
+    auto headers = std::move(response.headers);
+    response = textResponse(416, "range not satisfiable\n");
+    for (auto& h : headers)
+      if (!equalsNoCase(h.first, "Cache-Control")) response.headers.push_back(std::move(h));
+    response.headers.emplace_back("Content-Range", "bytes */" + total);
+    return;
+  }
+
+  // Overlapping and adjacent ranges are sent once, in order.
+  std::sort(ranges.begin(), ranges.end());
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> merged;
+  for (const auto& r : ranges) {
+    if (!merged.empty() && r.first <= merged.back().second + 1)
+      merged.back().second = std::max(merged.back().second, r.second);
+    else
+      merged.push_back(r);
+  }
+  auto contentRange = [&](const std::pair<std::uint64_t, std::uint64_t>& r) {
+    return "bytes " + std::to_string(r.first) + "-" + std::to_string(r.second) + "/" + total;
+  };
+
+  if (merged.size() == 1) {
+    const auto& r = merged.front();
+    response.status = 206;
+    response.body = response.body.subspan(r.first, r.second - r.first + 1);
+    response.headers.emplace_back("Content-Range", contentRange(r));
+    return;
+  }
+  if (merged.size() > kMaxParts) return;
+
+  // A boundary that does not occur in the entity.
+  std::string_view entity = response.text();
+  std::string boundary;
+  for (int i = 0; i < 100 && boundary.empty(); ++i) {
+    auto candidate = "skin-byteranges-" + std::to_string(i);
+    if (entity.find(candidate) == std::string_view::npos) boundary = candidate;
+  }
+  if (boundary.empty()) return;
+
+  std::string body;
+  for (const auto& r : merged) {
+    body += "--" + boundary + "\r\n";
+    if (!response.contentType.empty()) body += "Content-Type: " + response.contentType + "\r\n";
+    body += "Content-Range: " + contentRange(r) + "\r\n\r\n";
+    body.append(entity.substr(r.first, r.second - r.first + 1));
+    body += "\r\n";
+  }
+  body += "--" + boundary + "--\r\n";
+  response.status = 206;
+  response.contentType = "multipart/byteranges; boundary=" + boundary;
+  response.storage = std::make_shared<const std::string>(std::move(body));
+  response.body = spanOf(*response.storage);
 }
 
 std::string_view contentTypeFor(std::string_view name) {
@@ -267,7 +455,45 @@ Handler::Handler(const Module& module, Options options)
   }
 }
 
+Response Handler::handle(const Request& request) const {
+  Response r;
+  auto hosts = request.values("Host");
+  if (hosts.size() != 1) {
+    r = textResponse(400, "a request needs exactly one Host header\n");
+  } else if (!ownHost(hosts[0])) {
+    // Another name for this address (a name rebound to 127.0.0.1, say) is
+    // another site: it gets nothing.
+    r = textResponse(
+        421, "this server answers only to 127.0.0.1:" + std::to_string(options_.port) + "\n");
+  } else {
+    r = route(request.method, request.target);
+    // Only GET has ranges; without validators of ours an If-Range never
+    // matches, so it asks for the whole entity.
+    auto ranges = request.values("Range");
+    if (request.method == "GET" && r.status == 200 && ranges.size() == 1 &&
+        request.values("If-Range").empty())
+      applyRange(r, ranges[0]);
+  }
+  secureHeaders(r, options_.preview);
+  return r;
+}
+
 Response Handler::handle(std::string_view method, std::string_view target) const {
+  auto r = route(method, target);
+  secureHeaders(r, options_.preview);
+  return r;
+}
+
+bool Handler::ownHost(std::string_view host) const {
+  auto port = ":" + std::to_string(options_.port);
+  for (std::string_view name : {"127.0.0.1", "localhost"}) {
+    if (equalsNoCase(host, std::string(name) + port)) return true;
+    if (options_.port == 80 && equalsNoCase(host, name)) return true;
+  }
+  return false;
+}
+
+Response Handler::route(std::string_view method, std::string_view target) const {
   if (method != "GET" && method != "HEAD") {
     auto r = textResponse(405, "method not allowed\n");
     r.headers.emplace_back("Allow", "GET, HEAD");
@@ -337,95 +563,467 @@ Response Handler::hostFile(std::string_view relative) const {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int msUntil(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 60'000));
+}
+
+// Waits until `fd` is ready for `events` or the deadline passes.
+bool waitFor(int fd, short events, Clock::time_point deadline) {
+  while (true) {
+    int left = msUntil(deadline);
+    if (left <= 0) return false;
+    pollfd p{fd, events, 0};
+    int n = ::poll(&p, 1, left);
+    if (n > 0) return true;
+    if (n == 0) return false;
+    if (errno != EINTR) return false;
+  }
+}
+
+enum class Read { kOk, kClosed, kTimedOut, kTooLarge };
+
+// Appends what the client sends to `in` until it holds a whole header
+// block; its length (through the empty line) in `headLength`. Empty lines
+// before a request are dropped, as HTTP allows.
+Read readHead(int fd, std::string& in, const Limits& limits, std::size_t& headLength) {
+  auto deadline = Clock::now() + (in.empty() ? limits.idle : limits.head);
+  bool started = !in.empty();
+  std::size_t scanned = 0, lineStart = 0;
+  while (true) {
+    if (scanned == 0) {
+      std::size_t blank = 0;
+      while (blank < in.size() && (in[blank] == '\r' || in[blank] == '\n')) ++blank;
+      in.erase(0, blank);
+    }
+    for (; scanned < in.size(); ++scanned) {
+      if (in[scanned] != '\n') continue;
+      std::string_view line(in.data() + lineStart, scanned - lineStart);
+      if ((line.empty() || line == "\r") && lineStart > 0) {
+        headLength = scanned + 1;
+        return Read::kOk;
+      }
+      lineStart = scanned + 1;
+    }
+    if (in.size() > limits.maxHead) return Read::kTooLarge;
+    if (!waitFor(fd, POLLIN, deadline)) return Read::kTimedOut;
+    char buf[16384];
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) return Read::kClosed;
+    if (!started) {
+      started = true;
+      deadline = Clock::now() + limits.head;
+    }
+    in.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+// Reads and drops `length` bytes of body, the first of them already in `in`.
+bool skipBody(int fd, std::string& in, std::uint64_t length, const Limits& limits) {
+  auto have = std::min<std::uint64_t>(length, in.size());
+  in.erase(0, have);
+  length -= have;
+  auto deadline = Clock::now() + limits.body;
+  char buf[16384];
+  while (length > 0) {
+    if (!waitFor(fd, POLLIN, deadline)) return false;
+    ssize_t n = ::recv(fd, buf, std::min<std::uint64_t>(sizeof buf, length), 0);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) return false;
+    length -= static_cast<std::uint64_t>(n);
+  }
+  return true;
+}
+
+struct Parsed {
+  Request request;
+  bool http10 = false;
+  bool close = false;      // the client asks for the connection to end
+  bool keepAlive = false;  // HTTP/1.0: the client asks to keep it
+  bool chunked = false;
+  std::uint64_t contentLength = 0;
+};
+
+// Parses a header block; 0, or the status to refuse it with.
+int parseHead(std::string_view head, Parsed& out) {
+  auto nextLine = [&head]() {
+    auto nl = head.find('\n');
+    auto line = head.substr(0, nl);
+    head.remove_prefix(nl == std::string_view::npos ? head.size() : nl + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+  };
+  auto requestLine = nextLine();
+  auto sp1 = requestLine.find(' ');
+  auto sp2 = sp1 == std::string_view::npos ? sp1 : requestLine.find(' ', sp1 + 1);
+  if (sp2 == std::string_view::npos) return 400;
+  auto method = requestLine.substr(0, sp1);
+  auto target = requestLine.substr(sp1 + 1, sp2 - sp1 - 1);
+  auto version = requestLine.substr(sp2 + 1);
+  if (!isToken(method) || target.empty()) return 400;
+  for (unsigned char c : target)
+    if (c <= 0x20 || c == 0x7f) return 400;
+  if (target.size() > 8192) return 414;
+  if (version == "HTTP/1.0") {
+    out.http10 = true;
+  } else if (version != "HTTP/1.1") {
+    bool http = version.size() == 8 && version.starts_with("HTTP/") && version[6] == '.';
+    return http ? 505 : 400;
+  }
+  out.request.method = method;
+  out.request.target = target;
+
+  while (true) {
+    auto line = nextLine();
+    if (line.empty()) break;
+    if (out.request.headers.size() >= 100) return 431;
+    if (isOws(line.front())) return 400;  // folded lines are not accepted
+    auto colon = line.find(':');
+    if (colon == std::string_view::npos || !isToken(line.substr(0, colon))) return 400;
+    auto value = trimOws(line.substr(colon + 1));
+    for (unsigned char c : value)
+      if ((c < 0x20 && c != '\t') || c == 0x7f) return 400;
+    out.request.headers.emplace_back(line.substr(0, colon), value);
+  }
+
+  bool lengthSeen = false;
+  for (auto v : out.request.values("Content-Length")) {
+    std::uint64_t n = 0;
+    if (!parseDigits(v, n) || (lengthSeen && n != out.contentLength)) return 400;
+    out.contentLength = n;
+    lengthSeen = true;
+  }
+  out.chunked = !out.request.values("Transfer-Encoding").empty();
+  for (auto v : out.request.values("Connection")) {
+    while (!v.empty()) {
+      auto comma = v.find(',');
+      auto token = trimOws(v.substr(0, comma));
+      if (equalsNoCase(token, "close")) out.close = true;
+      if (equalsNoCase(token, "keep-alive")) out.keepAlive = true;
+      v.remove_prefix(comma == std::string_view::npos ? v.size() : comma + 1);
+    }
+  }
+  return 0;
+}
+
+// Sends all of `parts`; false when the client stops taking bytes for the
+// send time-out or goes away.
+bool sendAll(int fd, std::vector<iovec> parts, const Limits& limits) {
+  std::size_t first = 0;
+  while (first < parts.size()) {
+    if (parts[first].iov_len == 0) {
+      ++first;
+      continue;
+    }
+    msghdr msg{};
+    msg.msg_iov = parts.data() + first;
+    msg.msg_iovlen = parts.size() - first;
+    ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+      if (!waitFor(fd, POLLOUT, Clock::now() + limits.send)) return false;
+      continue;
+    }
+    auto sent = static_cast<std::size_t>(n);
+    while (sent > 0) {
+      auto take = std::min(sent, parts[first].iov_len);
+      parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + take;
+      parts[first].iov_len -= take;
+      sent -= take;
+      if (parts[first].iov_len == 0) ++first;
+    }
+  }
+  return true;
+}
+
+bool sendResponse(int fd, const Response& r, bool headOnly, bool keepAlive, bool http10,
+                  const Limits& limits) {
+  std::string head = "HTTP/1.1 " + std::to_string(r.status) + " ";
+  head += reasonPhrase(r.status);
+  head += "\r\n";
+  if (!r.contentType.empty()) head += "Content-Type: " + r.contentType + "\r\n";
+  for (const auto& [k, v] : r.headers) head += k + ": " + v + "\r\n";
+  head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
+  if (!keepAlive)
+    head += "Connection: close\r\n";
+  else if (http10)
+    head += "Connection: keep-alive\r\n";
+  head += "\r\n";
+  std::vector<iovec> parts{{head.data(), head.size()}};
+  if (!headOnly && !r.body.empty())
+    parts.push_back({const_cast<std::uint8_t*>(r.body.data()), r.body.size()});
+  return sendAll(fd, std::move(parts), limits);
+}
+
+// Ends a connection after a final answer without resetting it: the client
+// may still be sending (a body not read), and a reset could lose the answer
+// before the client has read it.
+void lingeringClose(int fd) {
+  ::shutdown(fd, SHUT_WR);
+  auto deadline = Clock::now() + std::chrono::seconds(1);
+  char buf[16384];
+  std::size_t dropped = 0;
+  while (dropped < (256u << 10) && waitFor(fd, POLLIN, deadline)) {
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    dropped += static_cast<std::size_t>(n);
+  }
+}
+
+// A request target for the log: printable ASCII only.
+std::string printable(std::string_view s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c >= 0x20 && c < 0x7f) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 struct Server::Impl {
   Impl(const Module& m, Options o) : handler(m, std::move(o)) {}
 
   Handler handler;
-  httplib::Server http;
+  int listenFd = -1;
+  int wakeFd = -1;  // readable once stop() is called
   std::atomic<bool> log{false};
   std::atomic<bool> stopRequested{false};
-  std::atomic<bool> running{false};
-  std::atomic<bool> finished{false};
+
+  // Connections are served by a pool of threads that grows up to one per
+  // open connection; a thread idle for a minute ends.
+  std::mutex mutex;
+  std::condition_variable allClosed;  // open and workers both empty
+  std::condition_variable work;       // a connection queued, or stopping
+  std::set<int> open;                 // connections queued or being served
+  std::deque<int> queued;
+  int workers = 0, idleWorkers = 0;
+
+  const Limits& limits() const { return handler.options().limits; }
+
+  // Takes on a new connection unless stopping or full.
+  bool admit(int fd) {
+    std::lock_guard lock(mutex);
+    if (stopRequested || open.size() >= static_cast<std::size_t>(limits().maxConnections))
+      return false;
+    open.insert(fd);
+    return true;
+  }
+
+  void release(int fd) {
+    std::lock_guard lock(mutex);
+    open.erase(fd);
+    ::close(fd);  // while held: stop() never sees a number reused
+    if (open.empty() && workers == 0) allClosed.notify_all();
+  }
+
+  // Hands an admitted connection to an idle thread, or to a new one.
+  void dispatch(int fd) {
+    std::lock_guard lock(mutex);
+    queued.push_back(fd);
+    if (static_cast<std::size_t>(idleWorkers) >= queued.size()) {
+      work.notify_one();
+      return;
+    }
+    try {
+      std::thread([this] { workLoop(); }).detach();
+      ++workers;
+    } catch (const std::system_error&) {
+      // No thread to be had: the connection waits for a busy one.
+      if (workers == 0) {
+        queued.pop_back();
+        open.erase(fd);
+        ::close(fd);
+      }
+    }
+  }
+
+  void workLoop() {
+    std::unique_lock lock(mutex);
+    while (true) {
+      ++idleWorkers;
+      bool got = work.wait_for(lock, std::chrono::minutes(1),
+                               [this] { return !queued.empty() || stopRequested; });
+      --idleWorkers;
+      if (queued.empty()) {
+        if (got && !stopRequested) continue;
+        --workers;
+        if (open.empty() && workers == 0) allClosed.notify_all();
+        return;
+      }
+      int fd = queued.front();
+      queued.pop_front();
+      lock.unlock();
+      serve(fd);
+      lock.lock();
+    }
+  }
+
+  bool quiet() const { return open.empty() && workers == 0; }
+
+  void refuse(int fd) {
+    static constexpr std::string_view kBusy =
+        "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\n"
+        "Content-Length: 21\r\nRetry-After: 1\r\nX-Content-Type-Options: nosniff\r\n"
+        "Connection: close\r\n\r\ntoo many connections\n";
+    if (!stopRequested) ::send(fd, kBusy.data(), kBusy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::close(fd);
+  }
+
+  void answer(int fd, const Response& r, const Parsed& p, bool keepAlive) {
+    if (log.load(std::memory_order_relaxed))
+      std::fprintf(stderr, "%s %s %d\n", printable(p.request.method).c_str(),
+                   printable(p.request.target).c_str(), r.status);
+    sendResponse(fd, r, p.request.method == "HEAD", keepAlive, p.http10, limits());
+  }
+
+  void serve(int fd) {
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    const Limits& lim = limits();
+    std::string in;
+    for (int served = 0; !stopRequested;) {
+      std::size_t headLength = 0;
+      auto got = readHead(fd, in, lim, headLength);
+      Parsed p;
+      if (got == Read::kClosed || stopRequested) break;
+      if (got == Read::kTimedOut) {
+        // An idle connection just ends; a request begun and not finished
+        // in time is told so.
+        if (!in.empty()) answer(fd, textResponse(408, "request timed out\n"), p, false);
+        break;
+      }
+      if (got == Read::kTooLarge) {
+        answer(fd, textResponse(431, "request header too large\n"), p, false);
+        break;
+      }
+      int refused = parseHead(std::string_view(in).substr(0, headLength), p);
+      in.erase(0, headLength);
+      if (refused == 0 && p.chunked) refused = 501;  // no request here has a body to stream
+      if (refused == 0 && p.contentLength > lim.maxBody) refused = 413;
+      if (refused != 0) {
+        answer(fd, textResponse(refused, std::string(reasonPhrase(refused)) + "\n"), p, false);
+        lingeringClose(fd);
+        break;
+      }
+      if (p.contentLength > 0 && !skipBody(fd, in, p.contentLength, lim)) break;
+
+      bool keepAlive = (p.http10 ? p.keepAlive : true) && !p.close &&
+                       ++served < lim.maxRequestsPerConnection && !stopRequested;
+      Response r;
+      try {
+        r = handler.handle(p.request);
+      } catch (const std::exception&) {
+        r = textResponse(500, "internal error\n");
+      }
+      answer(fd, r, p, keepAlive);
+      if (!keepAlive) {
+        lingeringClose(fd);
+        break;
+      }
+    }
+    release(fd);
+  }
 };
 
 Server::Server(const Module& module, Options options)
     : impl_(std::make_unique<Impl>(module, std::move(options))) {
-  auto& http = impl_->http;
-  // Browsers hold a few keep-alive connections each, and each holds a
-  // worker while it is open: have enough of them.
-  http.new_task_queue = [] {
-    return new httplib::ThreadPool(std::max(32u, std::thread::hardware_concurrency()));
-  };
-  http.set_tcp_nodelay(true);
-  http.set_keep_alive_max_count(1000);
-  http.set_payload_max_length(1 << 20);
-  // SO_REUSEADDR only: the library's default adds SO_REUSEPORT, which would
-  // let a second server share a port that is in use instead of failing.
-  http.set_socket_options([](auto sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-  });
-
-  Impl* impl = impl_.get();
-  http.set_pre_routing_handler([impl](const httplib::Request& req, httplib::Response& res) {
-    Response r = impl->handler.handle(req.method, req.target);
-    res.status = r.status;
-    for (const auto& [k, v] : r.headers) res.set_header(k, v);
-    if (r.body.empty()) {
-      if (!r.contentType.empty()) res.set_header("Content-Type", r.contentType);
-    } else {
-      // A provider with a known length: no copy, and the library neither
-      // compresses nor re-chunks it, so the bytes go out as they are.
-      auto body = r.body;
-      auto keep = r.storage;
-      res.set_content_provider(
-          body.size(), r.contentType,
-          [body, keep](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-            return sink.write(reinterpret_cast<const char*>(body.data()) + offset, length);
-          });
-    }
-    if (impl->log.load(std::memory_order_relaxed))
-      std::fprintf(stderr, "%s %s %d\n", req.method.c_str(), req.target.c_str(), r.status);
-    return httplib::Server::HandlerResponse::Handled;
-  });
+  impl_->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (impl_->wakeFd < 0)
+    throw InputError(std::string("cannot create an event: ") + std::strerror(errno));
 }
 
 Server::~Server() {
   stop();
+  {
+    std::unique_lock lock(impl_->mutex);
+    impl_->work.notify_all();
+    impl_->allClosed.wait(lock, [this] { return impl_->quiet(); });
+  }
+  if (impl_->listenFd >= 0) ::close(impl_->listenFd);
+  ::close(impl_->wakeFd);
 }
 
 int Server::bind(int port) {
-  errno = 0;
-  int bound = -1;
-  if (port == 0) {
-    bound = impl_->http.bind_to_any_port("127.0.0.1");
-  } else if (impl_->http.bind_to_port("127.0.0.1", port)) {
-    bound = port;
-  }
-  if (bound <= 0) {
-    int err = errno;
-    throw InputError("cannot listen on 127.0.0.1:" + std::to_string(port) +
-                     (err ? std::string(": ") + std::strerror(err) : std::string()));
-  }
+  auto fail = [port](int fd, int err) {
+    if (fd >= 0) ::close(fd);
+    throw InputError("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
+                     std::strerror(err));
+  };
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) fail(fd, errno);
+  // SO_REUSEADDR only, never SO_REUSEPORT: a second server on a port in use
+  // must fail, not share it.
+  int yes = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) fail(fd, errno);
+  if (::listen(fd, impl_->limits().backlog) != 0) fail(fd, errno);
+  socklen_t len = sizeof addr;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) fail(fd, errno);
+  if (impl_->listenFd >= 0) ::close(impl_->listenFd);
+  impl_->listenFd = fd;
+  int bound = ntohs(addr.sin_port);
+  impl_->handler.setPort(bound);
   return bound;
 }
 
 bool Server::run() {
-  impl_->running = true;
-  if (impl_->stopRequested) {
-    impl_->finished = true;
-    return true;
+  Impl& impl = *impl_;
+  if (impl.stopRequested) return true;
+  if (impl.listenFd < 0) return false;
+  while (!impl.stopRequested) {
+    pollfd fds[2] = {{impl.listenFd, POLLIN, 0}, {impl.wakeFd, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (impl.stopRequested) break;
+    if (!(fds[0].revents & POLLIN)) continue;
+    int fd = ::accept4(impl.listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+      // Out of descriptors: let connections end before taking more.
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    if (impl.admit(fd))
+      impl.dispatch(fd);
+    else
+      impl.refuse(fd);
   }
-  bool ok = impl_->http.listen_after_bind();
-  impl_->finished = true;
-  return ok || impl_->stopRequested;
+  // New connections are refused from now on; the open ones end.
+  ::close(impl.listenFd);
+  impl.listenFd = -1;
+  std::unique_lock lock(impl.mutex);
+  impl.work.notify_all();
+  impl.allClosed.wait(lock, [&impl] { return impl.quiet(); });
+  return true;
 }
 
 void Server::stop() {
   impl_->stopRequested = true;
-  if (!impl_->running) return;  // run() will see the request and not start
-  while (!impl_->http.is_running() && !impl_->finished) std::this_thread::yield();
-  impl_->http.stop();
+  std::uint64_t one = 1;
+  [[maybe_unused]] auto n = ::write(impl_->wakeFd, &one, sizeof one);
+  std::lock_guard lock(impl_->mutex);
+  for (int fd : impl_->open) ::shutdown(fd, SHUT_RDWR);
+  impl_->work.notify_all();
 }
 
 void Server::setLog(bool on) {

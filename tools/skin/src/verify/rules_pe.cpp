@@ -25,6 +25,11 @@ constexpr std::uint16_t kFileRelocsStripped = 0x0001;
 constexpr std::uint16_t kSubsystemGui = 2;
 constexpr std::uint16_t kDynamicBase = 0x0040;
 constexpr unsigned kDirDelayImport = 13;
+constexpr std::uint32_t kSectionExecute = 0x20000000;
+
+std::string sectionLabel(const Section& s, std::size_t index) {
+  return "section " + std::to_string(index + 1) + " '" + s.name + "'";
+}
 
 }  // namespace
 
@@ -76,6 +81,45 @@ SKIN_RULE(pe_imports, "the library imports from KERNEL32.dll alone") {
     if (!equalsIgnoreCase(dll, "KERNEL32.dll")) ctx.report("", "imports from " + dll);
   const DataDirectory delay = pe.directory(kDirDelayImport);
   if (delay.rva != 0 || delay.size != 0) ctx.report("", "a delay-load import table is present");
+}
+
+SKIN_RULE(pe_sections, "sections do not overlap, in the file or in memory") {
+  const auto& sections = ctx.module.pe().info().sections;
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    const Section& a = sections[i];
+    for (std::size_t k = i + 1; k < sections.size(); ++k) {
+      const Section& b = sections[k];
+      // Half-open ranges; an empty one overlaps nothing.
+      auto overlap = [](std::uint64_t s1, std::uint64_t n1, std::uint64_t s2, std::uint64_t n2) {
+        return n1 && n2 && s1 < s2 + n2 && s2 < s1 + n1;
+      };
+      if (overlap(a.rawOffset, a.rawSize, b.rawOffset, b.rawSize))
+        ctx.report("", sectionLabel(a, i) + " (file bytes " + hex(a.rawOffset) + "+" +
+                           hex(a.rawSize) + ") overlaps " + sectionLabel(b, k) + " (" +
+                           hex(b.rawOffset) + "+" + hex(b.rawSize) + ") in the file");
+      if (overlap(a.virtualAddress, a.memorySize(), b.virtualAddress, b.memorySize()))
+        ctx.report("", sectionLabel(a, i) + " (RVA " + hex(a.virtualAddress) + "+" +
+                           hex(a.memorySize()) + ") overlaps " + sectionLabel(b, k) + " (RVA " +
+                           hex(b.virtualAddress) + "+" + hex(b.memorySize()) + ") in memory");
+    }
+  }
+}
+
+SKIN_RULE(pe_entry, "the entry point, when there is one, lies in an executable section") {
+  const PeInfo& pe = ctx.module.pe().info();
+  if (pe.entryPointRva == 0) return;  // a DLL without an entry point
+  for (std::size_t i = 0; i < pe.sections.size(); ++i) {
+    const Section& s = pe.sections[i];
+    if (pe.entryPointRva >= s.virtualAddress &&
+        pe.entryPointRva - s.virtualAddress < s.readableSize) {
+      if (!(s.characteristics & kSectionExecute))
+        ctx.report("", "entry point RVA " + hex(pe.entryPointRva) + " lies in " +
+                           sectionLabel(s, i) + ", which is not executable");
+      return;
+    }
+  }
+  ctx.report("", "entry point RVA " + hex(pe.entryPointRva) +
+                     " lies outside the file data of every section");
 }
 
 }  // namespace skin

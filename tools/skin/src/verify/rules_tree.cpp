@@ -1,11 +1,11 @@
 // Rules on the resource tree: which types and names it holds, the order the
 // loader's binary search needs, one Korean language entry per name, code
 // page 0, and the form of every resource name.
-#include <array>
 #include <string>
 #include <vector>
 
 #include "rules_util.h"
+#include "skin/inventory.h"
 #include "skin/verify.h"
 
 namespace skin {
@@ -46,14 +46,6 @@ void checkOrder(VerifyContext& ctx, const std::vector<Entry>& entries, std::size
   }
 }
 
-constexpr std::array<std::string_view, 5> kLocales = {"EN_US", "ES_LA", "JP_JP", "KO_KR", "PT_BR"};
-
-bool isLocale(std::string_view s) {
-  for (auto l : kLocales)
-    if (s == l) return true;
-  return false;
-}
-
 // Why a type-23 name has the wrong form, or "" when it is right.
 std::string nameProblem(const std::u16string& name16, const std::string& name) {
   for (char16_t c : name16) {
@@ -68,31 +60,15 @@ std::string nameProblem(const std::u16string& name16, const std::string& name) {
     if (slash == std::string_view::npos) break;
     rest = rest.substr(slash + 1);
   }
-  if (!isLocale(parts[0]))
+  if (!inventory::localeIndex(parts[0]))
     return "does not stand in a locale folder (EN_US, ES_LA, JP_JP, KO_KR, PT_BR)";
   if (parts.size() > 3) return "stands deeper than one subfolder";
   if (parts.size() < 2 || parts.back().empty()) return "names no file";
   std::string_view file = parts.back();
-  for (char c : file)
-    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.'))
-      return "file name holds '" + std::string(1, c) + "'; only A-Z, 0-9, '_', '-' and '.'";
-  const auto dot = file.find('.');
-  if (dot == 0 || dot == std::string_view::npos ||
-      file.find('.', dot + 1) != std::string_view::npos)
-    return "file name needs a base name and one extension";
-  const std::string ext = ruleutil::extension(file);
-  if (parts.size() == 2) {
-    if (ext != ".HTM") return "a file at the top of a locale folder must be a page (.HTM)";
-    return "";
-  }
-  const std::string_view sub = parts[1];
-  const char* want = sub == "JS"      ? ".JS"
-                     : sub == "STYLE" ? ".CSS"
-                     : sub == "IMG"   ? ".GIF"
-                                      : nullptr;
-  if (!want) return "subfolder '" + std::string(sub) + "' is not JS, STYLE or IMG";
-  if (ext != want) return "files in " + std::string(sub) + " end with " + want + ", not " + ext;
-  return "";
+  const std::string_view sub = parts.size() == 3 ? parts[1] : std::string_view();
+  if (parts.size() == 3 && (sub.empty() || inventory::extensionFor(sub).empty()))
+    return "subfolder '" + std::string(sub) + "' is not JS, STYLE or IMG";
+  return inventory::fileNameProblem(sub, file);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <stdexcept>
+#include <string>
 
 namespace skin {
 
@@ -14,6 +16,9 @@ std::vector<Rule>& registry() {
 
 RuleRegistrar::RuleRegistrar(const char* id, const char* summary, RuleCheck check) {
   auto& r = registry();
+  for (const Rule& known : r)
+    if (std::string_view(known.id) == id)
+      throw std::logic_error(std::string("verify rule '") + id + "' is registered twice");
   r.push_back({id, summary, check});
   std::sort(r.begin(), r.end(),
             [](const Rule& a, const Rule& b) { return std::string_view(a.id) < b.id; });

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Runs every fuzz target (tools/skin/fuzz/fuzz_*.cpp) for a bounded time.
+#
+#   fuzz.sh BUILD SECONDS [TARGET...]     e.g. fuzz.sh build 60 reader serve
+#
+# Builds the targets in the sanitizer tree (scripts/sanitize.sh), makes the
+# seeds (BUILD/fuzz/seeds: generated modules and records, BUILD/VDSkin.dll and
+# its resources, the locale sources), adds tests/corpus/broken/*.dll and the
+# inputs kept in tools/skin/fuzz/crashes/<target>/, and runs each target for
+# SECONDS with its corpus in BUILD/fuzz/corpus/<target> (kept between runs).
+# Up to FUZZ_JOBS targets run at once (default: half the cores, 1 to 4).
+# Fails when a target finds a crash, a leak, a time-out or runs out of
+# memory; the input is left in BUILD/fuzz/artifacts/ and the report printed.
+set -euo pipefail
+
+build=${1:-build}
+seconds=${2:-60}
+shift 2 || true
+src=$(pwd)
+fz=$build/fuzz
+bin=$build/asan
+cores=$(nproc 2>/dev/null || echo 2)
+jobs=${FUZZ_JOBS:-$((cores / 2))}
+((jobs < 1)) && jobs=1
+((jobs > 4)) && jobs=4
+
+all=()
+for f in tools/skin/fuzz/fuzz_*.cpp; do
+  n=$(basename "$f" .cpp)
+  all+=("${n#fuzz_}")
+done
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
+
+bins=()
+for t in "${targets[@]}"; do bins+=("fuzz_$t"); done
+scripts/sanitize.sh build "$build" fuzz_seedgen "${bins[@]}" | grep -v '^\[' || true
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:allocator_may_return_null=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+
+rm -rf "$fz/seeds"
+modules=()
+[ -f "$build/VDSkin.dll" ] && modules+=("$build/VDSkin.dll")
+"$bin/fuzz_seedgen" "$fz/seeds" "${modules[@]}" >/dev/null
+mkdir -p "$fz/artifacts" "$fz/logs"
+
+run_one() {
+  local t=$1 corpus=$fz/corpus/$1 log=$fz/logs/$1.log
+  local dirs=("$fz/seeds/$t") opts=()
+  mkdir -p "$corpus"
+  if [ "$t" = reader ] && compgen -G "tests/corpus/broken/*.dll" >/dev/null; then
+    dirs+=(tests/corpus/broken)
+  fi
+  [ -d "tools/skin/fuzz/crashes/$t" ] && dirs+=("tools/skin/fuzz/crashes/$t")
+  [ -f "tools/skin/fuzz/$t.dict" ] && opts+=("-dict=tools/skin/fuzz/$t.dict")
+  local start rc=0
+  start=$(date +%s%N)
+  # libFuzzer stops itself after -max_total_time; the outer limit only
+  # bounds reading a large corpus (SIGINT: it prints its figures and exits 72).
+  timeout --signal=INT --kill-after=30 $((seconds + 60)) \
+    "$bin/fuzz_$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$fz/artifacts/$t-" "${opts[@]}" \
+    "$corpus" "${dirs[@]}" >"$log" 2>&1 || rc=$?
+  echo "$rc $((($(date +%s%N) - start) / 1000000))" >"$fz/logs/$t.rc"
+}
+
+echo "fuzzing ${targets[*]} for ${seconds} s each, $jobs at a time"
+running=0
+for t in "${targets[@]}"; do
+  run_one "$t" &
+  running=$((running + 1))
+  if ((running >= jobs)); then
+    wait -n || true
+    running=$((running - 1))
+  fi
+done
+wait
+
+failed=0
+printf '%-12s %12s %10s %10s %8s %8s  %s\n' target executions "exec/s" corpus "size" "time" result
+for t in "${targets[@]}"; do
+  log=$fz/logs/$t.log
+  read -r rc ms <"$fz/logs/$t.rc"
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+  files=$(find "$fz/corpus/$t" -type f | wc -l)
+  kb=$(du -sk "$fz/corpus/$t" | cut -f1)
+  case $rc in
+    0) result=ok ;;
+    72) result="ok (stopped at the time limit)" ;;
+    *) result="FAILED (exit $rc)"; failed=1 ;;
+  esac
+  printf '%-12s %12s %10s %10s %7sK %7d.%01ds  %s\n' "$t" "${execs:-?}" "${rate:-?}" "$files" "$kb" \
+    $((ms / 1000)) $((ms % 1000 / 100)) "$result"
+done
+
+if ((failed)); then
+  for t in "${targets[@]}"; do
+    read -r rc _ <"$fz/logs/$t.rc"
+    [[ $rc == 0 || $rc == 72 ]] && continue
+    echo
+    echo "=== fuzz_$t failed; report (from $fz/logs/$t.log):"
+    sed -n '/^==[0-9]*==ERROR\|runtime error\|^stage_text:\|^serve:\|deadly signal\|ERROR: libFuzzer/,$p' "$fz/logs/$t.log" | head -80
+    echo "input: $(ls -t "$fz/artifacts/$t-"* 2>/dev/null | head -1)"
+    echo "reproduce: $bin/fuzz_$t <input>"
+  done
+  exit 1
+fi

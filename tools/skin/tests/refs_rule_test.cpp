@@ -1,0 +1,257 @@
+// The `references` verify rule on pages and scripts (style sheets:
+// style_rule_test.cpp), and both page rules on the module's own sources.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "module_builder.h"
+#include "skin/charset.h"
+#include "skin/inventory.h"
+#include "skin/io.h"
+#include "skin/verify.h"
+
+namespace {
+
+using skin::test::ModuleSpec;
+
+std::string crlf(std::string_view lf) {
+  std::string out;
+  for (char c : lf) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string joined(const std::vector<skin::Finding>& fs) {
+  std::string s;
+  for (const auto& f : fs) s += f.rule + ": " + f.resource + ": " + f.message + "\n";
+  return s;
+}
+
+std::vector<skin::Finding> check(const ModuleSpec& spec, const skin::PendingFiles& pending = {},
+                                 std::vector<std::string> rules = {"references"}) {
+  skin::Module m(skin::test::buildModule(spec));
+  return skin::verify(m, rules, pending);
+}
+
+// An EN_US folder with what the fixtures name, and an ES_LA image so that a
+// reference climbing into the other folder finds something there.
+ModuleSpec folder() {
+  ModuleSpec spec;
+  for (const char* gif : {"EN_US/IMG/BTN_CLOSE.GIF", "EN_US/IMG/BTN_CLOSE_ON.GIF",
+                          "EN_US/IMG/SELECT_ARROW.GIF", "ES_LA/IMG/BTN_CLOSE.GIF"})
+    spec.html(gif, skin::test::tinyGif());
+  spec.html("EN_US/JS/COMMON.JS", "var g_a = 1;\r\n")
+      .html("EN_US/STYLE/STYLE.CSS", "body { margin: 0; }\r\n")
+      .html("EN_US/APPADD.HTM", "<html></html>\r\n");
+  return spec;
+}
+
+struct Case {
+  const char* what;
+  const char* page;         // EN_US/APPVIEW.HTM, LF
+  const char* script = "";  // EN_US/JS/APPVIEW.JS, LF; "" for none
+  // Each finding as a piece of its message, in order; empty: none.
+  std::vector<std::string> expected = {};
+};
+
+TEST(References, ReportsEveryReferenceOfPagesAndScriptsThatDoesNotResolve) {
+  const Case cases[] = {
+      {"a page whose references all resolve",
+       "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">\n"
+       "<link rel=\"stylesheet\" type=\"text/css\" href=\"style/style.css\">\n"
+       "<script src=\"js/common.js\"></script><script src=\"js/appview.js\"></script>\n"
+       "<a href=\"#\" onclick=\"OnClose()\"><img src=\"img/btn_close.gif\" border=\"0\"\n"
+       "  onmouseover=\"this.src='img/btn_close_on.gif'\" "
+       "onmouseout=\"this.src='img/btn_close.gif'\"></a>\n"
+       "<select name=\"rule_action\" setupImage=\"img/select_arrow.gif; \"></select>\n"
+       "<div id=\"div_applist\"><script>var g_appadd_page = \"appadd.htm\";</script></div>\n"
+       "<iframe name=\"frm_view\" src=\"about:blank\"></iframe>\n",
+       "// \"img/gone.gif\" in a comment names nothing\n"
+       "function OnClose() { g_x.src = \"img/btn_close_on.gif\"; g_x.AppAddPage = 'appadd.htm'; "
+       "}\n",
+       {}},
+      {"a missing image",
+       "<img src=\"img/btn_close.gif\">\n<img src=\"img/gone.gif\">\n",
+       "",
+       {"line 2: src \"img/gone.gif\" resolves to EN_US/img/gone.gif, which the module does not "
+        "hold"}},
+      {"absolute addresses",
+       "<img src=\"http://example.com/a.gif\">\n"
+       "<img src=\"/en_us/img/btn_close.gif\">\n"
+       "<img src=\"c:\\img\\btn_close.gif\">\n"
+       "<img src=\"c:/img/btn_close.gif\">\n"
+       "<script src=\"//host/js/common.js\"></script>\n"
+       "<img src=\"about:blank\">\n",
+       "",
+       {"line 1: src \"http://example.com/a.gif\" is absolute",
+        "line 2: src \"/en_us/img/btn_close.gif\" is absolute",
+        "line 3: src \"c:\\img\\btn_close.gif\" uses a backslash",
+        "line 4: src \"c:/img/btn_close.gif\" is absolute",
+        "line 5: src \"//host/js/common.js\" is absolute",
+        "line 6: src \"about:blank\" is absolute"}},
+      {"references that climb out of the folder, even to come back",
+       "<img src=\"../es_la/img/btn_close.gif\">\n"
+       "<img src=\"../../EN_US/img/btn_close.gif\">\n"
+       "<img src=\"../EN_US/img/btn_close.gif\">\n"
+       "<img src=\"img/../img/btn_close.gif\">\n",
+       "",
+       {"line 1: src \"../es_la/img/btn_close.gif\" climbs out of its folder EN_US",
+        "line 2: src \"../../EN_US/img/btn_close.gif\" is not in lower case",
+        "line 2: src \"../../EN_US/img/btn_close.gif\" climbs out of its folder EN_US",
+        "line 3: src \"../EN_US/img/btn_close.gif\" is not in lower case",
+        "line 3: src \"../EN_US/img/btn_close.gif\" climbs out of its folder EN_US"}},
+      {"a dialog page name not in the module, in an inline script and in the page script",
+       "<div id=\"div_applist\"><script>\n"
+       "var g_appadd_page = \"appadd.htm\"; var g_appedit_page = \"appedit.htm\";\n"
+       "</script></div>\n",
+       "g_appctrl.AppEditPage = \"apedit.htm\";\n",
+       {"EN_US/APPVIEW.HTM: line 2: script string \"appedit.htm\" resolves to EN_US/appedit.htm, "
+        "which the module does not hold",
+        "EN_US/JS/APPVIEW.JS: line 1: script string \"apedit.htm\" resolves to "
+        "EN_US/apedit.htm"}},
+      {"a mouse-over swap naming a missing image, in a handler and in the page script",
+       "<img src=\"img/btn_close.gif\" onmouseover=\"this.src='img/btn_close_of.gif'\">\n",
+       "function Over(img)\n{\n\timg.src = \"img/btn_clse_on.gif\";\n}\n",
+       {"line 1: script string \"img/btn_close_of.gif\" resolves to EN_US/img/btn_close_of.gif",
+        "line 3: script string \"img/btn_clse_on.gif\" resolves to EN_US/img/btn_clse_on.gif"}},
+      {"a name built at run time cannot be followed",
+       "<img onmouseover=\"this.src='img/btn_close' + g_on + '.gif'\">\n",
+       "",
+       {"line 1: script string \".gif\" is part of a name built at run time"}},
+      {"other attributes that name files, and a script that is missing",
+       "<body background=\"img/body.gif\">\n"
+       "<select setupImage=\"img/select_arrow.gif; img/select_arow.gif;\"></select>\n"
+       "<div style=\"background: url(img/div.gif)\"></div>\n"
+       "<style>\n.a { background: url(img/btn_close.gif) }\n.b { background: url(../x.gif) }\n"
+       "</style>\n"
+       "<script src=\"js/string.js\"></script><a href=\"appedit.htm\">e</a>\n",
+       "",
+       {"line 1: background \"img/body.gif\" resolves to EN_US/img/body.gif",
+        "line 2: setupImage \"img/select_arow.gif\" resolves to EN_US/img/select_arow.gif",
+        "line 3: url(img/div.gif) resolves to EN_US/img/div.gif",
+        "line 6: url(../x.gif) climbs out of its folder EN_US",
+        "line 8: src \"js/string.js\" resolves to EN_US/js/string.js",
+        "line 8: href \"appedit.htm\" resolves to EN_US/appedit.htm"}},
+      {"empty and unclosed references",
+       "<img src=\"\">\n<select setupImage=\" \"></select>\n",
+       "var a = \"img/btn_close.gif\nvar b = 1;\n",
+       {"line 1: src \"\" names nothing", "line 2: setupImage \"\" names nothing",
+        "line 1: script string \"img/btn_close.gif\" is not closed"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModuleSpec spec = folder();
+    spec.html("EN_US/APPVIEW.HTM", crlf(c.page));
+    if (*c.script)
+      spec.html("EN_US/JS/APPVIEW.JS", crlf(c.script));
+    else
+      spec.html("EN_US/JS/APPVIEW.JS", "\r\n");
+    const auto findings = check(spec);
+    ASSERT_EQ(findings.size(), c.expected.size()) << joined(findings);
+    for (std::size_t k = 0; k < findings.size(); ++k) {
+      EXPECT_EQ(findings[k].rule, "references");
+      const std::string line = findings[k].resource + ": " + findings[k].message;
+      EXPECT_NE(line.find(c.expected[k]), std::string::npos)
+          << "expected: " << c.expected[k] << "\ngot: " << line;
+    }
+  }
+}
+
+TEST(References, AScriptRunsInTheFolderOfThePageThatLoadsIt) {
+  // A page in a subfolder loading a script of another: the script's image
+  // names resolve against the page, not against the script's own folder.
+  ModuleSpec spec;
+  spec.html("EN_US/SUB/PAGE.HTM", "<script src=\"../js/swap.js\"></script>\r\n")
+      .html("EN_US/SUB/IMG/A.GIF", skin::test::tinyGif())
+      .html("EN_US/JS/SWAP.JS", "x.src = 'img/a.gif';\r\n")
+      // Loaded by no page: resolved against its locale folder.
+      .html("EN_US/JS/ALONE.JS", "x.src = 'img/a.gif';\r\n");
+  const auto findings = check(spec);
+  ASSERT_EQ(findings.size(), 1u) << joined(findings);
+  EXPECT_EQ(findings[0].resource, "EN_US/JS/ALONE.JS");
+  EXPECT_NE(findings[0].message.find("resolves to EN_US/img/a.gif"), std::string::npos);
+}
+
+TEST(References, PendingFilesAreNotReportedWhilePending) {
+  ModuleSpec spec = folder();
+  spec.html("EN_US/MAIN.HTM", crlf("<script src=\"js/main.js\"></script>\n"
+                                   "<script src=\"js/later.js\"></script>\n"))
+      .html("EN_US/JS/MAIN.JS", crlf("var g_menupage = [\"appview.htm\", \"netview.htm\"];\n"));
+  const skin::PendingFiles pending = {"EN_US/APPVIEW.HTM", "EN_US/JS/LATER.JS"};
+  const auto findings = check(spec, pending);
+  ASSERT_EQ(findings.size(), 1u) << joined(findings);
+  EXPECT_NE(findings[0].message.find("\"netview.htm\" resolves to EN_US/netview.htm"),
+            std::string::npos);
+  // Without the list both pending files are reported.
+  EXPECT_EQ(check(spec).size(), 3u);
+}
+
+// The module's locale sources, carried as staging carries them (text in its
+// character set with CR LF), images as tiny GIFs, with `change` applied to
+// the UTF-8 text of each file first.
+ModuleSpec sources(const std::function<void(const std::string&, std::string&)>& change = {},
+                   const std::string& dropImage = "") {
+  namespace fs = std::filesystem;
+  ModuleSpec spec;
+  for (const std::string& name : skin::inventory::resourceNames()) {
+    if (name.ends_with(".GIF")) {
+      if (name != dropImage) spec.html(name, skin::test::tinyGif());
+      continue;
+    }
+    const fs::path file = fs::path(SKIN_SOURCE_DIR) / name;
+    if (!fs::exists(file)) continue;  // pending
+    const skin::Bytes raw = skin::readFile(file);
+    std::string utf8(raw.begin(), raw.end());
+    if (change) change(name, utf8);
+    skin::CharsetProblem problem;
+    auto encoded = skin::encodeFor(name, utf8, &problem);
+    EXPECT_TRUE(encoded) << name << ":" << problem.line << ": " << problem.message;
+    if (encoded) spec.html(name, crlf(*encoded));
+  }
+  return spec;
+}
+
+skin::PendingFiles pendingList() {
+  return skin::readPendingFiles(std::filesystem::path(SKIN_SOURCE_DIR) / "module/pending.txt");
+}
+
+TEST(PageRules, TheSourcesPassBothRules) {
+  const auto findings = check(sources(), pendingList(), {"references", "locale_structure"});
+  EXPECT_TRUE(findings.empty()) << joined(findings);
+}
+
+TEST(PageRules, TheSourcesAreReallyRead) {
+  // The main page loading an image that is not in the module.
+  auto missingImage = check(sources([](const std::string& name, std::string& text) {
+                              if (name != "EN_US/MAIN.HTM") return;
+                              const auto at = text.find("img/img_fw.gif");
+                              ASSERT_NE(at, std::string::npos);
+                              text.replace(at, 14, "img/img_fx.gif");
+                            }),
+                            pendingList());
+  ASSERT_EQ(missingImage.size(), 1u) << joined(missingImage);
+  EXPECT_EQ(missingImage[0].resource, "EN_US/MAIN.HTM");
+  EXPECT_NE(missingImage[0].message.find("src \"img/img_fx.gif\""), std::string::npos);
+
+  // A swap image of the title bar gone from one folder.
+  auto swap = check(sources({}, "KO_KR/IMG/BTN_CLOSE_ON.GIF"), pendingList());
+  ASSERT_EQ(swap.size(), 1u) << joined(swap);
+  EXPECT_EQ(swap[0].resource, "KO_KR/MAIN.HTM");
+  EXPECT_NE(swap[0].message.find("script string \"img/btn_close_on.gif\""), std::string::npos);
+
+  // The tab pages are followed once they are no longer pending.
+  skin::PendingFiles pending = pendingList();
+  pending.erase("JP_JP/SECVIEW.HTM");
+  auto tab = check(sources(), pending);
+  ASSERT_EQ(tab.size(), 1u) << joined(tab);
+  EXPECT_EQ(tab[0].resource, "JP_JP/JS/MAIN.JS");
+  EXPECT_NE(tab[0].message.find("\"secview.htm\" resolves to JP_JP/secview.htm"),
+            std::string::npos);
+}
+
+}  // namespace
