@@ -12,6 +12,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
 import { openPage, LOCALES, REPO } from './lib/harness.mjs';
+import { INVENTORY, browserCharset } from './lib/inventory.mjs';
 
 // Every variable of a UTF-8 catalogue source, in definition order.
 function sourceCatalogue(name) {
@@ -23,15 +24,11 @@ function sourceCatalogue(name) {
   return out;
 }
 
-// The character set Chromium names for each locale's declaration. EN_US
-// declares "en", which names no set, so the browser's default applies; its
-// catalogue is ASCII and reads the same in any of them.
-const DECLARED = {
-  ES_LA: 'windows-1252',
-  PT_BR: 'windows-1252',
-  JP_JP: 'EUC-JP',
-  KO_KR: 'EUC-KR',
-};
+// Every catalogue source of the inventory: 'EN_US/JS/STRING.JS', ...
+const CATALOGUES = INVENTORY.files
+  .filter((f) => f.catalogue)
+  .flatMap((f) => Object.keys(f.in).map((l) => `${l}/${f.path}`))
+  .sort();
 
 // A few texts written out here, so that a wrong source is caught too: the
 // characters that transcoding can lose, the odd spacing and the doubled dots.
@@ -118,11 +115,10 @@ const NAMES = Object.keys(sourceCatalogue('EN_US/JS/STRING.JS'));
 describe('message catalogue decoded in the browser', () => {
   test('every catalogue source defines the same 50 names', () => {
     assert.equal(NAMES.length, 50);
-    for (const name of [
-      ...LOCALES.map((l) => `${l}/JS/STRING.JS`),
-      'JP_JP/JS/STRING_EUC.JS',
-      'JP_JP/JS/STRING_JIS.JS',
-    ]) {
+    // the page catalogue of every folder and the two JP_JP variants at least
+    for (const l of LOCALES) assert.ok(CATALOGUES.includes(`${l}/JS/STRING.JS`), l);
+    assert.ok(CATALOGUES.includes('JP_JP/JS/STRING_EUC.JS') && CATALOGUES.includes('JP_JP/JS/STRING_JIS.JS'));
+    for (const name of CATALOGUES) {
       assert.deepEqual(Object.keys(sourceCatalogue(name)), NAMES, name);
     }
   });
@@ -134,7 +130,8 @@ describe('message catalogue decoded in the browser', () => {
         assert.deepEqual(expected[k], v, `${locale} source: ${k}`);
       }
       const got = await catalogueInPage(locale, 'MAIN.HTM', 'js/string.js', NAMES);
-      if (DECLARED[locale]) assert.equal(got.charset, DECLARED[locale]);
+      // EN_US declares "en", which names no set: the browser's default applies
+      assert.equal(got.charset, browserCharset(locale));
       assert.deepEqual(got.errors, []);
       for (const n of NAMES) assert.deepEqual(got.values[n], expected[n], `${locale} ${n}`);
       // the codes the pages compare with, as numbers

@@ -1,5 +1,6 @@
 // Every image of every locale folder, as the browser gets it from the built
-// module: each one must decode at the size its GIF header declares, and a
+// module: each one must decode at the size the inventory gives it and its GIF
+// header declares, and a
 // contact sheet per locale is saved to <build>/screenshots/images-<LOCALE>.png
 // for a person to look at. The sheet shows every image alone (on a
 // checkerboard, so transparency shows, and enlarged when small), then the
@@ -15,8 +16,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { openPage, LOCALES, buildDir, screenshotDir } from './lib/harness.mjs';
-
-const COUNTS = { EN_US: 84, ES_LA: 90, JP_JP: 77, KO_KR: 77, PT_BR: 89 };
+import { images as inventoryImages, imageSize } from './lib/inventory.mjs';
 
 // Image names per locale, from the module's own resource listing.
 function moduleImages() {
@@ -37,17 +37,15 @@ function moduleImages() {
 const esc = (s) => s.replace(/&/g, '&amp;').replace(/</g, '&lt;');
 const src = (name) => `img/${name.toLowerCase()}`;
 
-// Frame families: width, title image height, bottom image height.
-const FRAMES = [
-  [504, 22, 33],
-  [420, 27, 36],
-  [325, 27, 36],
-  [500, 27, 36],
-  [370, 27, 36],
-  [479, 22, 7],
-  [349, 22, 7],
-  [289, 22, 7],
-];
+// Frame families of a locale: [width, title image height, bottom image
+// height], one for every TOP_<width>.GIF of the inventory.
+function frames(locale) {
+  return inventoryImages(locale)
+    .map((n) => /^IMG\/TOP_(\d+)\.GIF$/.exec(n))
+    .filter(Boolean)
+    .map((m) => [Number(m[1]), imageSize(locale, m[0])[1], imageSize(locale, `IMG/BT_${m[1]}.GIF`)[1]])
+    .sort((a, b) => b[0] - a[0]);
+}
 
 function frame(names, [w, top, bt]) {
   const has = (n) => names.includes(n);
@@ -119,7 +117,7 @@ h2 { font-size: 14px; margin: 10px 0 4px; }
 <h2>${locale}: ${names.length} images</h2>
 ${tiles}
 <h2>Frames</h2>
-${FRAMES.map((f) => frame(names, f)).join('\n')}
+${frames(locale).map((f) => frame(names, f)).join('\n')}
 <h2>Buttons: normal, mouse over, pressed; second faces and browse; pieces</h2>
 ${buttonRows.map((r) => `<div class="bar">${r}</div>`).join('\n')}
 <h2>Tabs: normal faces, then lit faces</h2>
@@ -131,11 +129,12 @@ ${strip(tabs.filter((n) => n.includes('_ON')))}
 describe('images', () => {
   const images = moduleImages();
 
-  test('every locale folder of the module holds its number of images', () => {
-    assert.deepEqual(
-      Object.fromEntries(LOCALES.map((l) => [l, (images[l] || []).length])),
-      COUNTS,
-    );
+  test('every locale folder of the module holds the images of its inventory, and no other', () => {
+    for (const l of LOCALES) {
+      const listed = inventoryImages(l).map((n) => n.replace(/^IMG\//, ''));
+      assert.ok(listed.length > 0, `${l}: the inventory lists no image`);
+      assert.deepEqual(images[l] || [], listed, l);
+    }
   });
 
   for (const locale of LOCALES) {
@@ -168,7 +167,8 @@ describe('images', () => {
         for (const s of seen) {
           assert.equal(s.signature, 'GIF89a', s.name);
           assert.ok(s.natural[0] > 0, `${s.name} does not decode`);
-          assert.deepEqual(s.natural, s.header, `${s.name} decodes at another size`);
+          assert.deepEqual(s.natural, imageSize(locale, `IMG/${s.name}`), `${s.name} decodes at another size than the inventory's`);
+          assert.deepEqual(s.header, s.natural, `${s.name}: its header declares another size`);
         }
         // Every image the composed parts use loaded too.
         const broken = await p.eval(() =>

@@ -11,9 +11,16 @@ import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { openPage, LOCALES, screenshotDir } from './lib/harness.mjs';
+import { images, imageSize } from './lib/inventory.mjs';
 import { stylePage, dialogPage, STYLE_PAGE, DIALOG_PAGE, LOCALE_DATA, SHEET_IMAGES } from './style/page.mjs';
 
-const FRAMES = ['w504', 'w420', 'w325', 'w500', 'w370', 'w479', 'w349', 'w289'];
+// The frame families of a locale: 'w504', ... one for every TOP_<width>.GIF.
+function frames(locale) {
+  return images(locale)
+    .map((n) => /^IMG\/TOP_(\d+)\.GIF$/.exec(n))
+    .filter(Boolean)
+    .map((m) => `w${m[1]}`);
+}
 
 async function openStylePage(locale) {
   const name = `${locale}/${STYLE_PAGE}`;
@@ -22,9 +29,25 @@ async function openStylePage(locale) {
     fixtures: { [name]: stylePage(locale) },
     viewport: { width: 1200, height: 900 },
   });
-  // Background images of elements further down load lazily with layout;
-  // wait until every image request has settled.
-  await tp.page.waitForLoadState('networkidle');
+  // Background images of elements further down load lazily with layout:
+  // wait until every image the page shows, as an element or a background,
+  // has loaded (or failed, which the harness then reports).
+  await tp.eval(() => {
+    const urls = new Set([...document.images].map((i) => i.src));
+    for (const el of document.querySelectorAll('*')) {
+      for (const m of getComputedStyle(el).backgroundImage.matchAll(/url\("?([^")]*)"?\)/g)) urls.add(m[1]);
+    }
+    return Promise.all(
+      [...urls].map(
+        (u) =>
+          new Promise((done) => {
+            const img = new Image();
+            img.onload = img.onerror = done;
+            img.src = u;
+          }),
+      ),
+    );
+  });
   return tp;
 }
 
@@ -163,19 +186,20 @@ for (const locale of LOCALES) {
           };
         }
         return out;
-      }, FRAMES);
-      // title bar heights: 20 + 2 padding on the 22-pixel images; in a dialog
-      // the descendant rule (21 + 6) wins over the w420_top / w325_top height
-      const titleHeight = { w504: 22, w479: 22, w349: 22, w289: 22, w420: 27, w325: 27, w500: 27, w370: 27 };
-      const bottomHeight = { w504: 33, w479: 7, w349: 7, w289: 7, w420: 36, w325: 36, w500: 36, w370: 36 };
-      for (const w of FRAMES) {
+      }, frames(locale));
+      // Each bar is as high as its image (the inventory's size): the title
+      // bars by 20 + 2 padding on the 22-pixel images, and in a dialog by the
+      // descendant rule (21 + 6), which wins over the w420_top / w325_top height.
+      for (const w of frames(locale)) {
         const n = w.slice(1);
         const g = got[w];
+        const titleHeight = imageSize(locale, `IMG/TOP_${n}.GIF`)[1];
+        const bottomHeight = imageSize(locale, `IMG/BT_${n}.GIF`)[1];
         assert.equal(g.width, Number(n), `${w} width`);
-        assert.equal(g.top[0], titleHeight[w], `${w} title bar height`);
+        assert.equal(g.top[0], titleHeight, `${w} title bar height`);
         assert.equal(file(g.top[1]), `top_${n}.gif`);
         assert.equal(file(g.body), `bg_${n}.gif`);
-        assert.deepEqual([g.bt[0], g.bt[1], file(g.bt[2])], [Number(n), bottomHeight[w], `bt_${n}.gif`], `${w} bottom bar`);
+        assert.deepEqual([g.bt[0], g.bt[1], file(g.bt[2])], [Number(n), bottomHeight, `bt_${n}.gif`], `${w} bottom bar`);
         assert.equal(g.close, 'right');
       }
     });
@@ -328,7 +352,7 @@ for (const locale of LOCALES) {
     });
 
     test('screenshots of every frame family and the other boxes', async () => {
-      for (const id of [...FRAMES, 'extras']) {
+      for (const id of [...frames(locale), 'extras']) {
         await tp.page.locator(`#${id}`).screenshot({ path: shot(locale, id) });
       }
     });

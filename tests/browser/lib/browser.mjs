@@ -1,6 +1,7 @@
-// One Chromium for the whole run: Debian's /usr/bin/chromium driven by
-// playwright-core on a fresh profile folder. Every test opens its own page
-// (tab) in this one context and closes it when done.
+// One Chromium per test file (each file runs in a process of its own):
+// Debian's /usr/bin/chromium driven by playwright-core on a fresh profile
+// folder, launched on first use. Every test opens its own page (tab) in this
+// one context and closes it when done.
 
 import fs from 'node:fs';
 import os from 'node:os';

@@ -33,15 +33,14 @@ export { LOCALES } from './inventory.mjs';
 //               message matches are expected (see TestPage.expectPageError)
 export async function openPage(path, options = {}) {
   const srv = await serve({ preview: !!options.preview });
-  const ctx = await context();
-  const page = await ctx.newPage();
+  const page = await takePage();
   const tp = new TestPage(page, srv);
   for (const re of options.expectFailedRequests || []) tp.expectFailedRequest(re);
   for (const re of options.expectPageErrors || []) tp.expectPageError(re);
   try {
-    if (options.viewport) await page.setViewportSize(options.viewport);
+    if (options.viewport) await tp.setViewport(options.viewport);
     if (!options.preview && options.host !== false) {
-      await page.addInitScript(installHostDouble, options.host || hostWith({}));
+      tp.initScript = await page.addInitScript(installHostDouble, options.host || hostWith({}));
     }
     await tp.addFixtures(options.fixtures || {});
     tp.onDialog = options.onDialog || null;
@@ -96,6 +95,19 @@ function pending(r) {
   return r.status === 404 && PENDING.has(decodeURIComponent(r.path).toLowerCase());
 }
 
+// Tabs that tests have closed, kept for the next test: a new tab costs a
+// renderer process, a page reset costs a navigation to about:blank.
+const spare = [];
+const VIEWPORT = { width: 800, height: 600 }; // the context's
+
+async function takePage() {
+  while (spare.length) {
+    const page = spare.pop();
+    if (!page.isClosed()) return page;
+  }
+  return (await context()).newPage();
+}
+
 // Every TestPage of the process that the checks below have not finished
 // with: the open ones, and the ones closed since the last check.
 const unchecked = new Set();
@@ -114,18 +126,28 @@ export class TestPage {
     // what the test declared it expects: { re, seen }
     this.expected = { requests: [], errors: [] };
     this.reported = { requests: 0, errors: 0 }; // how far the checks have read
+    this.initScript = null; // the host double's, removed when the tab is reused
+    this.viewport = null; // set by the test: put back when the tab is reused
     unchecked.add(this);
-    page.on('dialog', (d) => this.#dialog(d));
-    page.on('pageerror', (e) => this.errors.push(e.message));
-    page.on('request', (r) => {
-      const url = r.url();
-      this.requests.push({ url, path: pathOf(url), time: Date.now() });
-    });
-    page.on('response', (r) => {
-      if (r.status() < 400) return;
-      const url = r.url();
-      this.failedRequests.push({ url, path: pathOf(url), status: r.status() });
-    });
+    this.listeners = {
+      dialog: (d) => this.#dialog(d),
+      pageerror: (e) => this.errors.push(e.message),
+      request: (r) => {
+        const url = r.url();
+        this.requests.push({ url, path: pathOf(url), time: Date.now() });
+      },
+      response: (r) => {
+        if (r.status() < 400) return;
+        const url = r.url();
+        this.failedRequests.push({ url, path: pathOf(url), status: r.status() });
+      },
+    };
+    for (const [event, f] of Object.entries(this.listeners)) page.on(event, f);
+  }
+
+  async setViewport(size) {
+    this.viewport = size;
+    await this.page.setViewportSize(size);
   }
 
   // Declares that an answer of 400 or more to an address matching `re`
@@ -272,9 +294,24 @@ export class TestPage {
     );
   }
 
+  // Ends the test's use of the tab: its document is unloaded (about:blank)
+  // and the tab, stripped of the test's listeners, routes, host double and
+  // window size, waits for the next test; a tab that cannot be reset is closed.
   async close() {
+    if (this.closed) return;
     this.closed = true;
-    await this.page.close().catch(() => {});
+    const page = this.page;
+    try {
+      await page.unrouteAll({ behavior: 'ignoreErrors' });
+      if (this.initScript) await this.initScript.dispose();
+      await page.goto('about:blank');
+      for (const [event, f] of Object.entries(this.listeners)) page.off(event, f);
+      if (this.viewport) await page.setViewportSize(VIEWPORT);
+      await page.mouse.move(0, 0);
+      spare.push(page);
+    } catch {
+      await page.close().catch(() => {});
+    }
   }
 }
 

@@ -1,4 +1,5 @@
-// Starts `skin serve` on the built module, once per mode for the whole run.
+// Starts `skin serve` on the built module, once per mode for each test file
+// (each file runs in a process of its own).
 //
 // The build folder is $KX_BUILD (tests/browser/run.sh sets it), else
 // <repo>/build. The server binds 127.0.0.1 on a free port and prints the
