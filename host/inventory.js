@@ -1,21 +1,16 @@
-// The module's inventory, as the simulator reads it in the browser: its locale folders. The
-// skin tool holds it (`skin inventory --json`; node reads it with tests/browser/lib/inventory.mjs)
-// and the preview server is to answer /_host/inventory.json with the same JSON:
+// The module's inventory, as the simulator reads it in the browser: the preview server
+// (`skin serve --preview`) answers /_host/inventory.json with the JSON of
+// `skin inventory --json` (node reads the same with tests/browser/lib/inventory.mjs):
 //
 //   { locales: [{ name, charset, count }], sharedSource, files: [{ path, kind, ... }] }
-//
-// Interim: the preview server does not answer it yet, so until it does this knows the locale
-// folders as they are today; then the body becomes
-//   const r = await fetch('/_host/inventory.json'); if (!r.ok) throw ...; return r.json();
 
 let cached = null;
 
 export function loadInventory() {
   if (!cached) {
-    cached = Promise.resolve({
-      locales: ['EN_US', 'ES_LA', 'JP_JP', 'KO_KR', 'PT_BR'].map((name) => ({ name })),
-      sharedSource: 'SHARED',
-      files: [],
+    cached = fetch('/_host/inventory.json').then((r) => {
+      if (!r.ok) throw new Error(`/_host/inventory.json: ${r.status}`);
+      return r.json();
     });
   }
   return cached;
