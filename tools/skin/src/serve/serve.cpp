@@ -24,6 +24,7 @@
 #include <set>
 #include <thread>
 
+#include "skin/inventory.h"
 #include "skin/io.h"
 
 namespace skin::serve {
@@ -513,6 +514,13 @@ Response Handler::route(std::string_view method, std::string_view target) const 
     }
     if (options_.preview) {
       if (p == "/") return hostFile("index.html");
+      if (p == "/_host/inventory.json") {
+        // The simulator's view of the module's folders: the inventory the
+        // tool was built with, as `skin inventory --json` prints it.
+        auto storage = std::make_shared<const std::string>(inventory::toJson());
+        auto body = spanOf(*storage);
+        return entity("application/json; charset=utf-8", body, std::move(storage));
+      }
       if (p.starts_with("/_host/")) return hostFile(p.substr(7));
     }
   } catch (const std::exception&) {
