@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "module_builder.h"
+#include "skin/inventory.h"
 
 namespace fs = std::filesystem;
 using skin::serve::Handler;
@@ -288,6 +289,15 @@ TEST_F(ServePreview, ServesTheShellAndTheSimulator) {
     EXPECT_EQ(r.text(), want);  // the shell page gets no bridge tag
     EXPECT_EQ(r.header("Content-Type"), c.type);
   }
+}
+
+TEST_F(ServePreview, AnswersTheInventoryForTheSimulator) {
+  auto r = handler().handle("GET", "/_host/inventory.json");
+  ASSERT_EQ(r.status, 200);
+  EXPECT_EQ(r.header("Content-Type"), "application/json; charset=utf-8");
+  EXPECT_EQ(r.text(), skin::inventory::toJson());
+  // only the preview serves it
+  EXPECT_EQ(Handler(fixture(), {}).handle("GET", "/_host/inventory.json").status, 404);
 }
 
 TEST_F(ServePreview, NothingOutsideTheHostFolder) {
