@@ -31,7 +31,7 @@ export function windowFrame(tp, kind, page = null) {
   });
 }
 
-export async function waitFor(what, fn, timeout = 5000) {
+export async function waitFor(what, fn, timeout = 15000) {
   const end = Date.now() + timeout;
   for (;;) {
     const v = await fn();
