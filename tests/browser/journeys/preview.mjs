@@ -14,6 +14,8 @@ export async function openPreview(query = '', options = {}) {
     viewport: VIEWPORT,
     ...options,
   });
+  // the simulator sets itself up after the shell's load (it reads the inventory first)
+  await tp.page.waitForFunction(() => window.__kestrixHost, null, { timeout: 15000 });
   return tp;
 }
 
