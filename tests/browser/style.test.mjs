@@ -3,59 +3,15 @@
 // in the locale's folder, so the page links "style/style.css" and the sheet
 // names "../img/..." exactly as the module's pages do.
 //
-// Checks what the sheet must produce (sizes, images, states, fonts) and
-// saves a screenshot of every frame family and every button state under
-// <build>/screenshots/style-<LOCALE>-*.png for a person to look at.
+// Checks what the sheet must produce (sizes, images, states, fonts); the
+// screenshots of every frame family and button state: style/screens.test.mjs.
 
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import path from 'node:path';
-import { openPage, LOCALES, screenshotDir } from './lib/harness.mjs';
-import { images, imageSize } from './lib/inventory.mjs';
-import { stylePage, dialogPage, STYLE_PAGE, DIALOG_PAGE, LOCALE_DATA, SHEET_IMAGES } from './style/page.mjs';
-
-// The frame families of a locale: 'w504', ... one for every TOP_<width>.GIF.
-function frames(locale) {
-  return images(locale)
-    .map((n) => /^IMG\/TOP_(\d+)\.GIF$/.exec(n))
-    .filter(Boolean)
-    .map((m) => `w${m[1]}`);
-}
-
-async function openStylePage(locale) {
-  const name = `${locale}/${STYLE_PAGE}`;
-  const tp = await openPage(name, {
-    host: false,
-    fixtures: { [name]: stylePage(locale) },
-    viewport: { width: 1200, height: 900 },
-  });
-  // Background images of elements further down load lazily with layout:
-  // wait until every image the page shows, as an element or a background,
-  // has loaded (or failed, which the harness then reports).
-  await tp.eval(() => {
-    const urls = new Set([...document.images].map((i) => i.src));
-    for (const el of document.querySelectorAll('*')) {
-      for (const m of getComputedStyle(el).backgroundImage.matchAll(/url\("?([^")]*)"?\)/g)) urls.add(m[1]);
-    }
-    return Promise.all(
-      [...urls].map(
-        (u) =>
-          new Promise((done) => {
-            const img = new Image();
-            img.onload = img.onerror = done;
-            img.src = u;
-          }),
-      ),
-    );
-  });
-  return tp;
-}
-
-function shot(locale, what) {
-  return path.join(screenshotDir(), `style-${locale}-${what}.png`);
-}
-
-const file = (url) => (url || '').replace(/^.*\//, '').replace(/["')]+$/, '');
+import { openPage, LOCALES } from './lib/harness.mjs';
+import { imageSize } from './lib/inventory.mjs';
+import { dialogPage, DIALOG_PAGE, LOCALE_DATA, SHEET_IMAGES } from './style/page.mjs';
+import { openStylePage, frames, file, drive, shot } from './style/common.mjs';
 
 for (const locale of LOCALES) {
   const d = LOCALE_DATA[locale];
@@ -293,27 +249,6 @@ for (const locale of LOCALES) {
       await tp.page.mouse.move(0, 0);
     });
 
-    // Moves the mouse over, presses and releases a button; returns what
-    // `look` reads in the three states and saves a screenshot of each.
-    async function drive(cls, look, shotName) {
-      const link = tp.page.locator(`#a_${cls}`);
-      const row = tp.page.locator(`#row_${cls}`);
-      await tp.page.mouse.move(0, 0);
-      await link.scrollIntoViewIfNeeded();
-      const box = await link.boundingBox();
-      const states = [await look(link)];
-      if (shotName) await row.screenshot({ path: shot(locale, `${shotName}-normal`) });
-      await tp.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-      states.push(await look(link));
-      if (shotName) await row.screenshot({ path: shot(locale, `${shotName}-over`) });
-      await tp.page.mouse.down();
-      states.push(await look(link));
-      if (shotName) await row.screenshot({ path: shot(locale, `${shotName}-pressed`) });
-      await tp.page.mouse.up();
-      await tp.page.mouse.move(0, 0);
-      return states;
-    }
-
     test('buttons change face with the mouse: normal, over, pressed', async () => {
       const look = (link) =>
         link.evaluate((a) => {
@@ -321,7 +256,7 @@ for (const locale of LOCALES) {
           return [cs.backgroundImage, cs.paddingTop, cs.fontSize];
         });
       for (const [cls, b] of Object.entries(d.buttons)) {
-        const states = await drive(cls, look);
+        const states = await drive(tp, locale, cls, look);
         assert.deepEqual(
           states.map(([img, pad, size]) => [file(img), pad, size]),
           [
@@ -334,27 +269,5 @@ for (const locale of LOCALES) {
       }
     });
 
-    test('screenshots of every button state, magnified', async () => {
-      // Four times the size, pixels kept sharp, so that outlines and
-      // gradients can be told apart.
-      await tp.eval(() => {
-        const b = document.getElementById('buttons');
-        b.style.zoom = '4';
-        b.style.imageRendering = 'pixelated';
-      });
-      try {
-        for (const cls of Object.keys(d.buttons)) await drive(cls, async () => null, cls);
-      } finally {
-        await tp.eval(() => {
-          document.getElementById('buttons').style.zoom = '';
-        });
-      }
-    });
-
-    test('screenshots of every frame family and the other boxes', async () => {
-      for (const id of [...frames(locale), 'extras']) {
-        await tp.page.locator(`#${id}`).screenshot({ path: shot(locale, id) });
-      }
-    });
   });
 }

@@ -14,6 +14,8 @@ export async function openPreview(query = '', options = {}) {
     viewport: VIEWPORT,
     ...options,
   });
+  // the simulator sets itself up after the shell's load (it reads the inventory first)
+  await tp.page.waitForFunction(() => window.__kestrixHost, null, { timeout: 15000 });
   return tp;
 }
 
@@ -31,7 +33,7 @@ export function windowFrame(tp, kind, page = null) {
   });
 }
 
-export async function waitFor(what, fn, timeout = 5000) {
+export async function waitFor(what, fn, timeout = 15000) {
   const end = Date.now() + timeout;
   for (;;) {
     const v = await fn();

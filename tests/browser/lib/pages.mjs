@@ -259,7 +259,7 @@ export class TestPage {
 
   // Waits until the named frame shows a document whose file name matches `re`
   // and has loaded.
-  async waitForFrame(name, re, timeout = 5000) {
+  async waitForFrame(name, re, timeout = 15000) {
     const end = Date.now() + timeout;
     for (;;) {
       const f = this.frame(name);
