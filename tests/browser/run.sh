@@ -29,7 +29,7 @@ fi
 
 status=0
 echo "# lint"
-node tests/browser/lint.mjs || status=1
+KX_BUILD="$build" node tests/browser/lint.mjs || status=1
 echo "# browser tests"
 KX_BUILD="$build" node tests/browser/all.mjs "$@" || status=1
 exit $status
