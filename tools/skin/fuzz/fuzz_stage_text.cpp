@@ -95,10 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // Typed characters with a JIS twin (EM DASH, FULLWIDTH TILDE...) are
       // staged as the twin, so the text read back may differ from the
       // source; staging it again must give the very same bytes.
-      // Open: a UTF-8 sheet whose text starts with a second mark (U+FEFF)
-      // stages it, but staging that text again takes it for the source's
-      // own mark and drops it (crashes/stage_text/utf8bom-second-mark).
-      if (cs == skin::Charset::Utf8Bom && back->starts_with("\xEF\xBB\xBF")) return 0;
       skin::CharsetProblem r;
       auto again = skin::encodeFor(name, *back, &r);
       if (!again) fail("a staged file's text does not stage again: " + r.message, name);

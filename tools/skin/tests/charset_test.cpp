@@ -66,6 +66,10 @@ const std::vector<EncodeCase>& encodeCases() {
       {"Spanish", "ES_LA/NETADDPORT.HTM", "N\xc3\xbamero \xc2\xbf\xc3\xb1?", true,
        "N\xfamero \xbf\xf1?"},
       {"Portuguese", "PT_BR/MAIN.HTM", "a\xc3\xa7\xc3\xa3o", true, "a\xe7\xe3o"},
+      // A second mark would be taken for the sheet's own one when the staged
+      // text is read back, and staging would then drop it.
+      {"a second mark in the UTF-8 sheet", "JP_JP/STYLE/STYLE.CSS", "\xef\xbb\xbf\xef\xbb\xbf",
+       false, "", 1, 1, "byte order mark"},
       {"euro sign (0x80 in windows-1252 only)", "ES_LA/JS/STRING.JS", "x = \"\xe2\x82\xac\";",
        false, "", 1, 6, "0x80-0x9F"},
       {"curly quote (0x93 in windows-1252 only)", "PT_BR/MAIN.HTM", "\n\n  \xe2\x80\x9c", false, "",

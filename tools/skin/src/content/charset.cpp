@@ -338,8 +338,12 @@ std::optional<std::string> encodeText(std::string_view utf8, Charset cs, Charset
     std::string why;
     switch (cs) {
       case Charset::Utf8Bom:
-        out += src;
-        continue;
+        if (cp != 0xFEFF) {
+          out += src;
+          continue;
+        }
+        why = " after the sheet's own mark";
+        break;
       case Charset::Ascii:
         why = " cannot be written in ASCII";
         break;
