@@ -80,6 +80,10 @@ inline void writeFileAtomic(const std::filesystem::path& path, const Bytes& byte
 // resource name before it looks it up.
 std::string upperAscii(std::string s);
 
+// Appends one code point as UTF-8 (one to four bytes). The caller vouches
+// that it is a scalar value.
+void appendUtf8(std::string& out, char32_t cp);
+
 // Text that came from a file (a resource name, a version string) made safe
 // for a terminal or a log: C0 controls, DEL and bytes that are not UTF-8
 // become \xHH; C1 controls and the bidirectional overrides become \uHHHH.

@@ -67,31 +67,13 @@ std::size_t utf8Next(std::string_view s, std::size_t i, char32_t& cp) {
   return len;
 }
 
-void utf8Append(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 std::string describe(char32_t cp) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
   std::string s = buf;
   if (cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0)) {
     s += " '";
-    utf8Append(s, cp);
+    appendUtf8(s, cp);
     s += "'";
   }
   return s;
@@ -219,7 +201,7 @@ std::optional<std::string> encodeMultiByte(Charset cs, char32_t cp) {
   ConverterPair& cv = converters(cs);
   auto attempt = [&](char32_t c) -> std::optional<std::string> {
     std::string in;
-    utf8Append(in, c);
+    appendUtf8(in, c);
     auto bytes = cv.encode(in);
     if (!bytes || bytes->empty() || narrowRefuses(cs, *bytes)) return {};
     auto back = cv.decode(*bytes);  // the round trip
@@ -413,7 +395,7 @@ std::optional<std::string> decodeText(std::span<const unsigned char> bytes, Char
           return bad(1,
                      " lie in 0x80-0x9F, which windows-1252 and ISO-8859-1 read "
                      "differently");
-        utf8Append(out, c);
+        appendUtf8(out, c);
         ++i;
         continue;
       case Charset::Utf8Bom: {

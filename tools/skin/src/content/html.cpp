@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "skin/io.h"
+
 namespace skin::html {
 
 namespace {
@@ -45,23 +47,11 @@ std::size_t countLines(std::string_view s, std::size_t from, std::size_t to) {
   return n;
 }
 
-void appendUtf8(std::string& out, std::uint32_t cp) {
+// A character reference or escape may name no character (0, a surrogate,
+// past U+10FFFF): it reads as U+FFFD, as a browser reads it.
+void appendScalar(std::string& out, std::uint32_t cp) {
   if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  appendUtf8(out, cp);
 }
 
 int hexValue(char c) {
@@ -120,7 +110,7 @@ std::string decodeReferences(std::string_view v) {
       out += v[i++];
       continue;
     }
-    appendUtf8(out, *cp);
+    appendScalar(out, *cp);
     i = semi + 1;
   }
   return out;
@@ -381,7 +371,7 @@ std::vector<ScriptString> scriptStrings(std::string_view js, std::size_t firstLi
               cp = cp * 16 + static_cast<std::uint32_t>(h < 0 ? 0 : h);
             }
             if (ok) {
-              appendUtf8(str.value, cp);
+              appendScalar(str.value, cp);
               i += n;
             } else {
               str.value += e;
