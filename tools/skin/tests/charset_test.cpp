@@ -163,6 +163,8 @@ TEST(Charset, DecodingRefusesBytesOutsideTheNarrowedSet) {
       {"unassigned KS X 1001 code", "KO_KR/MAIN.HTM", "\xa2\xf0", 1, 1, "not a character"},
       {"user-defined Shift_JIS", "JP_JP/JS/STRING_JIS.JS", "\xf0\x40", 1, 1, "F0 40"},
       {"JP sheet without its mark", "JP_JP/STYLE/STYLE.CSS", "body {}", 1, 1, "byte order mark"},
+      {"JP sheet with a second mark", "JP_JP/STYLE/STYLE.CSS", "\xef\xbb\xbf\xef\xbb\xbf", 1, 1,
+       "second byte order mark"},
       {"EN_US sheet with Korean other than Gulim", "EN_US/STYLE/STYLE.CSS", "\xb9\xe6", 1, 1,
        "Gulim"},
   };

@@ -402,6 +402,7 @@ std::optional<std::string> decodeText(std::span<const unsigned char> bytes, Char
         char32_t cp = 0;
         std::size_t n = utf8Next(in, i, cp);
         if (n == 0) return bad(1, " are not valid UTF-8");
+        if (cp == 0xFEFF) return bad(n, " are a second byte order mark");
         out += in.substr(i, n);
         i += n;
         continue;
