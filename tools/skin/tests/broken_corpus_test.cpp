@@ -8,17 +8,16 @@
 // After changing a recipe or the builder, write the files again with
 //   SKIN_WRITE_CORPUS=1 build/host/skin_tests --gtest_filter='BrokenCorpus.*'
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
 
 #include "module_builder.h"
+#include "run_skin.h"
 
 namespace fs = std::filesystem;
 
@@ -350,44 +349,12 @@ std::vector<Recipe> recipes() {
   return r;
 }
 
-struct Result {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using skin::test::Result;
 
 class BrokenCorpus : public ::testing::Test {
  protected:
-  void SetUp() override {
-    tmp_ = fs::temp_directory_path() / ("skin_corpus_test_" + std::to_string(getpid()));
-    fs::create_directories(tmp_);
-  }
-  void TearDown() override { fs::remove_all(tmp_); }
-  Result run(const std::vector<std::string>& args) {
-    std::string cmd = quote(SKIN_BINARY);
-    for (const auto& a : args) cmd += " " + quote(a);
-    cmd += " >" + quote((tmp_ / "out").string()) + " 2>" + quote((tmp_ / "err").string());
-    const int status = std::system(cmd.c_str());
-    Result r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = slurp(tmp_ / "out");
-    r.err = slurp(tmp_ / "err");
-    return r;
-  }
+  static Result run(const std::vector<std::string>& args) { return skin::test::runSkin(args); }
   static fs::path dir() { return fs::path(SKIN_SOURCE_DIR) / "tests" / "corpus" / "broken"; }
-  fs::path tmp_;
 };
 
 // Raw control characters other than the line end (an escape sequence, a

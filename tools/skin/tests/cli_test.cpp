@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "module_builder.h"
+#include "run_skin.h"
 
 namespace fs = std::filesystem;
 
@@ -16,23 +17,8 @@ namespace {
 
 using skin::test::ModuleSpec;
 
-struct Result {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using skin::test::Result;
+using skin::test::slurp;
 
 class Cli : public ::testing::Test {
  protected:
@@ -50,17 +36,8 @@ class Cli : public ::testing::Test {
     skin::writeFileAtomic(p, b);
     return p;
   }
-  Result run(const std::vector<std::string>& args, const fs::path& cwd = {}) {
-    std::string cmd = cwd.empty() ? "" : "cd " + quote(cwd.string()) + " && ";
-    cmd += quote(SKIN_BINARY);
-    for (const auto& a : args) cmd += " " + quote(a);
-    cmd += " >" + quote((dir_ / "out").string()) + " 2>" + quote((dir_ / "err").string());
-    Result r;
-    const int status = std::system(cmd.c_str());
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = slurp(dir_ / "out");
-    r.err = slurp(dir_ / "err");
-    return r;
+  static Result run(const std::vector<std::string>& args, const fs::path& cwd = {}) {
+    return skin::test::runSkin(args, cwd);
   }
   fs::path module(const ModuleSpec& s, const std::string& name = "m.dll") {
     return write(name, skin::test::buildModule(s));

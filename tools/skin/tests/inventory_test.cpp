@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "run_skin.h"
+
 namespace inv = skin::inventory;
 
 namespace {
@@ -190,22 +192,18 @@ if got != want:
 }
 
 TEST(InventoryCommand, PrintsTheLocaleListAndRefusesUnknownOptions) {
-  auto run = [](const std::string& args) {
-    std::string cmd = std::string(SKIN_BINARY) + " inventory " + args + " 2>/dev/null";
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    int st = ::pclose(p);
-    return std::make_pair(WIFEXITED(st) ? WEXITSTATUS(st) : -1, out);
+  auto run = [](std::vector<std::string> args) {
+    args.insert(args.begin(), "inventory");
+    const skin::test::Result r = skin::test::runSkin(args);
+    return std::make_pair(r.code, r.out);
   };
-  EXPECT_EQ(run("--locales"),
+  EXPECT_EQ(run({"--locales"}),
             std::make_pair(0, std::string("EN_US\nES_LA\nJP_JP\nKO_KR\nPT_BR\n")));
-  auto table = run("");
+  auto table = run({});
   EXPECT_EQ(table.first, 0);
   EXPECT_NE(table.second.find("JS/COMMON.JS"), std::string::npos);
-  EXPECT_EQ(run("--bogus").first, 2);
-  EXPECT_EQ(run("--json --locales").first, 2);
+  EXPECT_EQ(run({"--bogus"}).first, 2);
+  EXPECT_EQ(run({"--json", "--locales"}).first, 2);
 }
 
 }  // namespace

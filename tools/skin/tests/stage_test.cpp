@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "run_skin.h"
 #include "skin/inventory.h"
 #include "skin/io.h"
 
@@ -247,16 +248,15 @@ TEST_F(Stage, ListsTheStagedTreeInResourceOrder) {
 TEST_F(Stage, CommandReportsProblemsWithExitCodes) {
   goodTree();
   put("EN_US/JS/X.JS", "\xc3\xa9\n");
-  auto run = [&](const std::string& args) {
-    std::string cmd = std::string(SKIN_BINARY) + " stage " + args + " >/dev/null 2>&1";
-    int st = std::system(cmd.c_str());
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  auto run = [](std::vector<std::string> args) {
+    args.insert(args.begin(), "stage");
+    return skin::test::runSkin(args).code;
   };
-  EXPECT_EQ(run(src().string() + " " + out().string()), 1);
-  EXPECT_EQ(run(src().string()), 2);
-  EXPECT_EQ(run("--bogus " + src().string() + " " + out().string()), 2);
+  EXPECT_EQ(run({src().string(), out().string()}), 1);
+  EXPECT_EQ(run({src().string()}), 2);
+  EXPECT_EQ(run({"--bogus", src().string(), out().string()}), 2);
   fs::remove(src() / "EN_US" / "JS" / "X.JS");
-  EXPECT_EQ(run(src().string() + " " + out().string()), 0);
+  EXPECT_EQ(run({src().string(), out().string()}), 0);
 }
 
 // A file the folders share is kept once in SHARED and comes out in every
