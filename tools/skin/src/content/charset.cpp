@@ -262,24 +262,39 @@ bool narrowedByInventory(const inventory::Encoding& enc, std::string_view utf8,
 
 }  // namespace
 
+namespace {
+
+// Each set's name for people (messages) and its stable id (the inventory's
+// machine-readable form), in the order of the enumeration.
+struct CharsetNames {
+  Charset charset;
+  const char* name;
+  const char* id;
+};
+constexpr CharsetNames kCharsetNames[] = {
+    {Charset::Binary, "binary", "binary"},
+    {Charset::Ascii, "ASCII", "ascii"},
+    {Charset::Windows1252, "windows-1252", "windows-1252"},
+    {Charset::EucJp, "euc-jp", "euc-jp"},
+    {Charset::ShiftJis, "shift_jis", "shift_jis"},
+    {Charset::EucKr, "euc-kr", "euc-kr"},
+    {Charset::Utf8Bom, "UTF-8 with byte order mark", "utf-8-bom"},
+};
+
+const CharsetNames& namesOf(Charset cs) {
+  for (const CharsetNames& n : kCharsetNames)
+    if (n.charset == cs) return n;
+  return kCharsetNames[0];
+}
+
+}  // namespace
+
 const char* charsetName(Charset cs) {
-  switch (cs) {
-    case Charset::Binary:
-      return "binary";
-    case Charset::Ascii:
-      return "ASCII";
-    case Charset::Windows1252:
-      return "windows-1252";
-    case Charset::EucJp:
-      return "euc-jp";
-    case Charset::ShiftJis:
-      return "shift_jis";
-    case Charset::EucKr:
-      return "euc-kr";
-    case Charset::Utf8Bom:
-      return "UTF-8 with byte order mark";
-  }
-  return "?";
+  return namesOf(cs).name;
+}
+
+std::string_view inventory::charsetId(Charset cs) {
+  return namesOf(cs).id;
 }
 
 Charset charsetFor(std::string_view name) {

@@ -345,26 +345,6 @@ Encoding encodingOf(std::size_t locale, std::string_view path) {
   return {folderCharset(locale), {}, {}};
 }
 
-std::string_view charsetId(Charset cs) {
-  switch (cs) {
-    case Charset::Binary:
-      return "binary";
-    case Charset::Ascii:
-      return "ascii";
-    case Charset::Windows1252:
-      return "windows-1252";
-    case Charset::EucJp:
-      return "euc-jp";
-    case Charset::ShiftJis:
-      return "shift_jis";
-    case Charset::EucKr:
-      return "euc-kr";
-    case Charset::Utf8Bom:
-      return "utf-8-bom";
-  }
-  return "binary";
-}
-
 std::string_view extensionFor(std::string_view subfolder) {
   if (subfolder.empty()) return ".HTM";
   if (subfolder == "JS") return ".JS";
