@@ -4,6 +4,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage, hostWith, fn, LOCALES } from '../lib/harness.mjs';
+import { sourceArray } from './source.mjs';
 
 function open(locale, host = {}) {
   return openPage(`${locale}/IPSVIEW.HTM`, { host: hostWith(host) });
@@ -17,6 +18,9 @@ describe('intrusion prevention page', () => {
         const g = await p.eval(() => ({ cols: g_ipslist_cols, widths: g_ipslist_widths, flags: g_ipslist_flags, cats: g_ipslist_cats }));
         assert.deepEqual(g.widths, [70, 80, 80, 200]);
         assert.deepEqual([g.cols.length, g.flags.length, g.cats.length], [4, 2, 6]);
+        for (const [name, got] of [['g_ipslist_cols', g.cols], ['g_ipslist_flags', g.flags], ['g_ipslist_cats', g.cats]]) {
+          assert.deepEqual(got, sourceArray(locale, 'IPSVIEW.HTM', name), name);
+        }
         const calls = await p.calls({ obj: 'ips' });
         assert.deepEqual(calls.map((c) => [c.member, c.args]), [
           ['Initialize', ['[document ipsview.htm]']],

@@ -5,6 +5,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage, hostWith, fn, LOCALES } from '../lib/harness.mjs';
+import { sourceText } from './source.mjs';
 
 const LOCALIP = 0x32a1e508;
 const OVER_MAX = 0x32a1e509;
@@ -150,8 +151,10 @@ describe('sharing rule dialog: layout by locale', () => {
             options: [sel.options[0].value, sel.options[1].value],
             arrow: sel.getAttribute('setupImage'),
             body: document.body.getAttribute('scroll'),
+            titles: [document.all.title_add.innerText, document.all.title_edit.innerText],
           };
         });
+        assert.deepEqual(got.titles, [sourceText(locale, 'SHAADD.HTM', 'title_add'), sourceText(locale, 'SHAADD.HTM', 'title_edit')]);
         assert.deepEqual(got.layout, LAYOUT[locale]);
         assert.deepEqual(got.options, ['1', '0']);
         assert.equal(got.arrow, 'img/select_arrow.gif; ');

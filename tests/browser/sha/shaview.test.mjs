@@ -5,6 +5,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage, hostWith, fn, LOCALES } from '../lib/harness.mjs';
+import { sourceArray } from './source.mjs';
 
 const OVER_MAX = 0x32a1e509;
 
@@ -33,6 +34,10 @@ describe('sharing rules page: load', () => {
         }));
         assert.equal(g.page, 'shaadd.htm');
         assert.deepEqual([g.widths, g.fwidths], [[160, 270], [160, 270]]);
+        // the captions decoded in the folder's character set as they were written
+        for (const [name, got] of [['g_sharelist_cols', g.cols], ['g_sharelist_actions', g.actions], ['g_folderlist_cols', g.fcols]]) {
+          assert.deepEqual(got, sourceArray(locale, 'SHAVIEW.HTM', name), name);
+        }
         assert.deepEqual([g.cols.length, g.fcols.length, g.actions.length], [2, 2, 2]);
         const sha = (await p.journal({ obj: 'sha' })).filter((e) => e.type !== 'get');
         assert.deepEqual(sha.map((e) => [e.type, e.member, e.args ?? e.value]), [
