@@ -1,0 +1,122 @@
+// The Security Level page in the preview, with the console simulator: the user moves the
+// slider and the main window's tabs follow, meets the forced-Low refusal, and sets the
+// allow-outbound option.
+
+import { test, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { openPreview, mainReady, hostLog, tabs, clickTab, waitFor } from '../journeys/preview.mjs';
+
+const enabled = async (main) => (await tabs(main)).map((t) => !t.disabled);
+const ALL = [true, true, true, true, true];
+const LOW = [false, false, false, false, true];
+
+// The Security Level page in the main window's frame, once its slider is there.
+async function secPage(main) {
+  await waitFor('secview.htm', () => /\/secview\.htm$/.test(main.childFrames()[0].url()));
+  const inner = main.childFrames()[0];
+  await waitFor('the slider', () => inner.locator('#div_seclevel input[type=range]').count());
+  return inner;
+}
+
+function shownBlock(inner) {
+  return inner.evaluate(() =>
+    ['div_high', 'div_medium', 'div_low'].filter((id) => document.all[id].style.display !== 'none'));
+}
+
+describe('preview: security level', () => {
+  test('High -> Low -> High with the slider: description, option and tabs follow', async () => {
+    const tp = await openPreview('locale=EN_US&level=0');
+    try {
+      const main = await mainReady(tp);
+      assert.match(main.childFrames()[0].url(), /\/appview\.htm$/);
+      await clickTab(main, 4);
+      const inner = await secPage(main);
+      const slider = inner.locator('#div_seclevel input[type=range]');
+      assert.equal(await slider.inputValue(), '0');
+      assert.deepEqual(await shownBlock(inner), ['div_high']);
+      assert.deepEqual(await enabled(main), ALL);
+
+      await slider.fill('2');
+      await waitFor('tabs grey', async () => (await enabled(main)).join() === LOW.join());
+      assert.deepEqual(await shownBlock(inner), ['div_low']);
+      assert.equal(await inner.locator('#checkbox_allow').isDisabled(), true);
+      assert.equal(await tp.page.locator('#level').inputValue(), '2');
+
+      await slider.fill('0');
+      await waitFor('tabs enabled', async () => (await enabled(main)).every(Boolean));
+      assert.deepEqual(await shownBlock(inner), ['div_high']);
+      assert.equal(await inner.locator('#checkbox_allow').isDisabled(), false);
+      const reports = await hostLog(tp, { how: 'callback', member: 'OnLevelChange' });
+      assert.deepEqual(reports.map((e) => e.args), [['2'], ['0']]);
+      // Program Rules can be chosen again.
+      await clickTab(main, 0);
+      await waitFor('appview.htm', () => /\/appview\.htm$/.test(main.childFrames()[0].url()));
+      assert.deepEqual(tp.dialogs, []);
+      assert.deepEqual(tp.errors, []);
+    } finally {
+      await tp.close();
+    }
+  });
+
+  test('forced Low: a move to Medium is refused with the message and the slider goes back to Low', async () => {
+    const tp = await openPreview('locale=EN_US&level=2&forcelow=1');
+    try {
+      const main = await mainReady(tp);
+      const inner = await secPage(main);
+      assert.deepEqual(await shownBlock(inner), ['div_low']);
+      const slider = inner.locator('#div_seclevel input[type=range]');
+      await slider.fill('1');
+      await waitFor('the message', () => tp.dialogs.length > 0);
+      const text = await inner.evaluate(() => ALERT_FORCE_LOW);
+      assert.deepEqual(tp.dialogs, [{ type: 'alert', message: text }]);
+      await waitFor('Low back', async () => (await slider.inputValue()) === '2');
+      assert.deepEqual(await shownBlock(inner), ['div_low']);
+      assert.deepEqual(await enabled(main), LOW);
+      const writes = await hostLog(tp, { how: 'set', member: 'SecLevel' });
+      assert.deepEqual(writes.map((e) => e.args), [['2']]);
+      // The write's own report runs the ordinary path for Low: shown, no second message.
+      const reports = await hostLog(tp, { how: 'callback', member: 'OnLevelChange' });
+      assert.deepEqual(reports.map((e) => e.args), [['1'], ['2']]);
+      assert.equal(tp.dialogs.length, 1);
+      assert.equal(await tp.eval(() => window.__kestrixHost.model.level), 2);
+
+      // Without the forced state the same move is taken.
+      await tp.page.locator('#force-low').uncheck();
+      await slider.fill('1');
+      await waitFor('Medium', async () => (await shownBlock(inner)).join() === 'div_medium');
+      assert.deepEqual(await enabled(main), [true, true, false, true, true]);
+      assert.equal(tp.dialogs.length, 1);
+    } finally {
+      await tp.close();
+    }
+  });
+
+  test('the allow-outbound option: the page writes it, the control panel switches it', async () => {
+    const tp = await openPreview('locale=PT_BR&level=1');
+    try {
+      const main = await mainReady(tp);
+      await clickTab(main, 4);
+      let inner = await secPage(main);
+      const box = () => main.childFrames()[0].locator('#checkbox_allow');
+      assert.equal(await box().isChecked(), false);
+      await box().click();
+      assert.equal(await tp.eval(() => window.__kestrixHost.model.allowOutbound), 1);
+      assert.equal(await tp.page.locator('#allow-outbound').isChecked(), true);
+      await tp.page.locator('#allow-outbound').uncheck();
+      assert.equal(await tp.eval(() => window.__kestrixHost.model.allowOutbound), 0);
+      // The page reads the option when it loads.
+      await clickTab(main, 0);
+      await waitFor('appview.htm', () => /\/appview\.htm$/.test(main.childFrames()[0].url()));
+      await tp.page.locator('#allow-outbound').check();
+      await clickTab(main, 4);
+      inner = await secPage(main);
+      assert.equal(await box().isChecked(), true);
+      assert.ok(inner);
+      const writes = await hostLog(tp, { how: 'set', member: 'AllowOutbound' });
+      assert.deepEqual(writes.map((e) => e.args), [['1']]);
+      assert.deepEqual(tp.dialogs, []);
+    } finally {
+      await tp.close();
+    }
+  });
+});
