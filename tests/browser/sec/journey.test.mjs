@@ -1,27 +1,11 @@
 // The Security Level page in the preview, with the console simulator: the user moves the
-// slider and the main window's tabs follow, meets the forced-Low refusal, and sets the
-// allow-outbound option.
+// slider and the main window's tabs follow, and sets the allow-outbound option. The forced-Low
+// refusal in the preview: journey-forced.test.mjs.
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPreview, mainReady, hostLog, tabs, clickTab, waitFor } from '../journeys/preview.mjs';
-
-const enabled = async (main) => (await tabs(main)).map((t) => !t.disabled);
-const ALL = [true, true, true, true, true];
-const LOW = [false, false, false, false, true];
-
-// The Security Level page in the main window's frame, once its slider is there.
-async function secPage(main) {
-  await waitFor('secview.htm', () => /\/secview\.htm$/.test(main.childFrames()[0].url()));
-  const inner = main.childFrames()[0];
-  await waitFor('the slider', () => inner.locator('#div_seclevel input[type=range]').count());
-  return inner;
-}
-
-function shownBlock(inner) {
-  return inner.evaluate(() =>
-    ['div_high', 'div_medium', 'div_low'].filter((id) => document.all[id].style.display !== 'none'));
-}
+import { openPreview, mainReady, hostLog, clickTab, waitFor } from '../journeys/preview.mjs';
+import { enabled, ALL, LOW, secPage, shownBlock } from './secview.mjs';
 
 describe('preview: security level', () => {
   test('High -> Low -> High with the slider: description, option and tabs follow', async () => {
@@ -53,39 +37,6 @@ describe('preview: security level', () => {
       await waitFor('appview.htm', () => /\/appview\.htm$/.test(main.childFrames()[0].url()));
       assert.deepEqual(tp.dialogs, []);
       assert.deepEqual(tp.errors, []);
-    } finally {
-      await tp.close();
-    }
-  });
-
-  test('forced Low: a move to Medium is refused with the message and the slider goes back to Low', async () => {
-    const tp = await openPreview('locale=EN_US&level=2&forcelow=1');
-    try {
-      const main = await mainReady(tp);
-      const inner = await secPage(main);
-      assert.deepEqual(await shownBlock(inner), ['div_low']);
-      const slider = inner.locator('#div_seclevel input[type=range]');
-      await slider.fill('1');
-      await waitFor('the message', () => tp.dialogs.length > 0);
-      const text = await inner.evaluate(() => ALERT_FORCE_LOW);
-      assert.deepEqual(tp.dialogs, [{ type: 'alert', message: text }]);
-      await waitFor('Low back', async () => (await slider.inputValue()) === '2');
-      assert.deepEqual(await shownBlock(inner), ['div_low']);
-      assert.deepEqual(await enabled(main), LOW);
-      const writes = await hostLog(tp, { how: 'set', member: 'SecLevel' });
-      assert.deepEqual(writes.map((e) => e.args), [['2']]);
-      // The write's own report runs the ordinary path for Low: shown, no second message.
-      const reports = await hostLog(tp, { how: 'callback', member: 'OnLevelChange' });
-      assert.deepEqual(reports.map((e) => e.args), [['1'], ['2']]);
-      assert.equal(tp.dialogs.length, 1);
-      assert.equal(await tp.eval(() => window.__kestrixHost.model.level), 2);
-
-      // Without the forced state the same move is taken.
-      await tp.page.locator('#force-low').uncheck();
-      await slider.fill('1');
-      await waitFor('Medium', async () => (await shownBlock(inner)).join() === 'div_medium');
-      assert.deepEqual(await enabled(main), [true, true, false, true, true]);
-      assert.equal(tp.dialogs.length, 1);
     } finally {
       await tp.close();
     }

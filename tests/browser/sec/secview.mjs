@@ -1,7 +1,8 @@
 // What the Security Level page's tests share: the page inside a small parent page with the
-// host double, and what the page shows of a level.
+// host double, what the page shows of a level, and the page in the preview's main window.
 
 import { openInParent, hostWith } from '../lib/harness.mjs';
+import { tabs, waitFor } from '../journeys/preview.mjs';
 
 // Top margin of the allow box, per locale: before a level is shown, and at High, Medium, Low.
 export const MARGIN = {
@@ -61,4 +62,23 @@ export async function reports(tp) {
 
 export async function writes(tp, member) {
   return (await tp.journal({ type: 'set', obj: 'sec', member })).map((e) => e.value);
+}
+
+// --- in the preview ---------------------------------------------------------------------------
+
+export const enabled = async (main) => (await tabs(main)).map((t) => !t.disabled);
+export const ALL = [true, true, true, true, true];
+export const LOW = [false, false, false, false, true];
+
+// The Security Level page in the main window's frame, once its slider is there.
+export async function secPage(main) {
+  await waitFor('secview.htm', () => /\/secview\.htm$/.test(main.childFrames()[0].url()));
+  const inner = main.childFrames()[0];
+  await waitFor('the slider', () => inner.locator('#div_seclevel input[type=range]').count());
+  return inner;
+}
+
+export function shownBlock(inner) {
+  return inner.evaluate(() =>
+    ['div_high', 'div_medium', 'div_low'].filter((id) => document.all[id].style.display !== 'none'));
 }
