@@ -5,7 +5,7 @@
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { fn, LOCALES } from '../lib/harness.mjs';
+import { fn, serve, LOCALES } from '../lib/harness.mjs';
 import { open, shown, presentation, START, reports, writes } from './secview.mjs';
 
 describe('security level page: start', () => {
@@ -108,6 +108,30 @@ describe('security level page: levels in every locale', () => {
         assert.equal(got.slider, slider, `${locale} slider`);
         assert.equal(got.sliderHeight, 97, `${locale} slider`);
         if (allow) assert.equal(got.allow, allow, `${locale} allow box`);
+      } finally {
+        await tp.close();
+      }
+    }
+  });
+});
+
+describe('security level page: a missing element', () => {
+  test('one element of a group missing: the level change ends without a word to the main window', async () => {
+    const srv = await serve();
+    const real = await (await fetch(srv.url('EN_US/SECVIEW.HTM'))).text();
+    for (const id of ['div_medium', 'p_low', 'span_allow']) {
+      const page = real.replace(`id="${id}"`, 'id="gone"');
+      assert.notEqual(page, real, id);
+      const tp = await open('EN_US', { SecLevel: 1 }, { fixtures: { 'EN_US/SECVIEW.HTM': page } });
+      try {
+        await tp.invoke('sec', 'OnLevelChange', 2);
+        assert.deepEqual(await reports(tp), [], id);
+        const blocks = await tp.child().evaluate(() =>
+          ['div_high', 'div_low'].map((b) => document.all[b].style.display));
+        assert.deepEqual(blocks, ['none', 'none'], id);
+        assert.deepEqual(tp.dialogs, [], id);
+        // the callback was still installed at load
+        assert.deepEqual(await writes(tp, 'OnLevelChange'), ['[function OnLevelChange]'], id);
       } finally {
         await tp.close();
       }
