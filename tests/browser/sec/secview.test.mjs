@@ -101,6 +101,11 @@ describe('security level page: levels in every locale', () => {
             slider: parseFloat(cs(document.all.div_seclevel).width),
             sliderHeight: parseFloat(cs(document.all.div_seclevel).height),
             allow: parseFloat(cs(document.all.div_allow).width),
+            // the introduction, a label, a description line, a warning, the option's caption
+            fonts: [document.body.getElementsByTagName('div')[0], document.all.p_high, document.all.div_high.firstElementChild.firstElementChild,
+              document.all.div_low.getElementsByTagName('td')[1], document.all.span_allow]
+              .map((e) => `${cs(e).fontSize} ${cs(e).fontFamily}`),
+            body: `${cs(document.body).fontSize} ${cs(document.body).fontFamily}`,
           };
         });
         const [height, slider, allow] = LAYOUT[locale];
@@ -108,6 +113,8 @@ describe('security level page: levels in every locale', () => {
         assert.equal(got.slider, slider, `${locale} slider`);
         assert.equal(got.sliderHeight, 97, `${locale} slider`);
         if (allow) assert.equal(got.allow, allow, `${locale} allow box`);
+        const font = ['JP_JP', 'KO_KR'].includes(locale) ? got.body : '11px Tahoma';
+        assert.deepEqual(got.fonts, Array(5).fill(font), `${locale} fonts`);
       } finally {
         await tp.close();
       }
