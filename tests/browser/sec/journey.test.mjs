@@ -66,6 +66,14 @@ describe('preview: security level', () => {
       const writes = await hostLog(tp, { how: 'set', member: 'AllowOutbound' });
       assert.deepEqual(writes.map((e) => e.args), [['1']]);
       assert.deepEqual(tp.dialogs, []);
+      // A write the host refuses is reported; the host keeps its value.
+      await tp.eval(() => window.__kestrixHost.faults.add({
+        object: 'secctrl', member: 'AllowOutbound', mode: 'throw', description: 'Simulated failure',
+      }));
+      await box().click();
+      await waitFor('the alert', () => tp.dialogs.length > 0);
+      assert.deepEqual(tp.dialogs, [{ type: 'alert', message: '[SetAllowOutbound] Simulated failure' }]);
+      assert.equal(await tp.eval(() => window.__kestrixHost.model.allowOutbound), 1);
     } finally {
       await tp.close();
     }
