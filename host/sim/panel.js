@@ -53,6 +53,8 @@ export class Panel {
       m.setOption('forceLow', force.checked);
       this._remember();
     };
+    const outbound = this.$('allow-outbound');
+    outbound.onchange = () => m.setOption('allowOutbound', outbound.checked ? 1 : 0);
     const max = this.$('max-rules');
     max.onchange = () => m.setOption('maxRules', Math.max(0, Number(max.value) | 0));
     const own = this.$('own-ips');
@@ -70,6 +72,7 @@ export class Panel {
     this.$('opt-ips').checked = this.host.settings.optUseIps;
     this.$('level').value = String(m.level);
     this.$('force-low').checked = !!m.forceLow;
+    this.$('allow-outbound').checked = !!m.allowOutbound;
     this.$('max-rules').value = String(m.maxRules);
     this.$('own-ips').value = (m.localIps || []).join(', ');
   }

@@ -245,10 +245,8 @@ TEST(PageRules, TheSourcesAreReallyRead) {
   }
   EXPECT_TRUE(mainPage) << joined(swap);
 
-  // The tab pages are followed once they are no longer pending.
-  skin::PendingFiles pending = pendingList();
-  pending.erase("JP_JP/SECVIEW.HTM");
-  auto tab = check(sources(), pending);
+  // The tab pages are followed once they are no longer pending: one gone from a folder.
+  auto tab = check(sources({}, "JP_JP/SECVIEW.HTM"), pendingList());
   ASSERT_EQ(tab.size(), 1u) << joined(tab);
   EXPECT_EQ(tab[0].resource, "JP_JP/JS/MAIN.JS");
   EXPECT_NE(tab[0].message.find("\"secview.htm\" resolves to JP_JP/secview.htm"),
