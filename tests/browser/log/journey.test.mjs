@@ -1,42 +1,13 @@
 // Journeys through the log window in the preview (the console simulator): from the main
 // window's Logs link to another day's entries, an entry's details, and the log settings
-// kept when the dialog opens again; a setting the console cannot put in force; every
-// locale's log pages. Also the simulated event log itself.
+// kept when the dialog opens again; a setting the console cannot put in force. Also the
+// simulated event log itself.
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { LOCALES } from '../lib/harness.mjs';
 import { FirewallModel } from '../../../host/sim/model.js';
-import { openPreview, mainReady, hostLog, hostWindows, windowFrame, waitFor } from '../journeys/preview.mjs';
-import { LOCALE } from './log.mjs';
-
-// The main window's Logs link, then the log window's frame once its list is filled.
-async function openLogWindow(tp) {
-  const main = await mainReady(tp);
-  await main.locator('.logView a').click();
-  const log = await waitFor('the log window', () => windowFrame(tp, 'log'));
-  await waitFor('the list', async () => (await log.locator('#div_loglist tr[data-key]').count()) > 0);
-  return log;
-}
-
-const dialogOpen = async (tp, page) => (await hostWindows(tp)).some((w) => w.kind === 'dialog' && w.page === page);
-
-// The detail dialog's fields by id.
-const detailFields = (dlg) =>
-  dlg.evaluate(() => {
-    const out = {};
-    for (const id of ['log_time', 'log_category', 'log_action', 'log_ipaddr', 'log_port', 'log_filename', 'log_filepath', 'log_filedesc']) {
-      out[id] = document.getElementById(id).innerText;
-    }
-    return out;
-  });
-
-const checkedOption = (dlg) =>
-  dlg.evaluate(() => {
-    const b = document.getElementsByName('log_option');
-    for (let i = 0; i < b.length; i++) if (b[i].checked) return i;
-    return -1;
-  });
+import { openPreview, hostLog, hostWindows, windowFrame, waitFor } from '../journeys/preview.mjs';
+import { openLogWindow, dialogOpen, detailFields, checkedOption } from './preview.mjs';
 
 describe('the log window in the preview', () => {
   test('main window -> Logs -> another day -> an entry\'s details -> settings kept when opened again', async () => {
@@ -151,38 +122,6 @@ describe('the log window in the preview', () => {
       assert.deepEqual(tp.dialogs, []);
     } finally {
       await tp.close();
-    }
-  });
-
-  test('every locale: the log window and both dialogs load with their texts decoded', async () => {
-    for (const locale of LOCALES) {
-      const L = LOCALE[locale];
-      const tp = await openPreview(`locale=${locale}`);
-      try {
-        const log = await openLogWindow(tp);
-        assert.equal(await log.locator('.btn3 a').innerText(), L.search, locale);
-        const headers = await log.locator('#div_loglist th').allInnerTexts();
-        assert.deepEqual(headers, L.cols, locale);
-        const captions = await log.evaluate(() => [g_log_category[2], g_log_action[0]]);
-        const row = log.locator('#div_loglist tr[data-key]').filter({ hasText: 'netsvc' });
-        assert.deepEqual((await row.locator('td').allInnerTexts()).slice(1), [captions[0], 'netsvc', 'netsvc.exe', '0.0.0.0', '', captions[1]], locale);
-        await row.dblclick();
-        const dlg = await waitFor('the detail dialog', () => windowFrame(tp, 'dialog', 'logdetail.htm'));
-        await waitFor('its fields', async () => (await dlg.locator('#log_filename').innerText()) === 'netsvc.exe');
-        assert.equal(await dlg.locator('.title').innerText(), L.details, locale);
-        assert.equal(await dlg.locator('#log_category').innerText(), captions[0], locale);
-        assert.equal(await dlg.locator('#log_port').innerText(), '', locale);
-        await dlg.locator('.w420_bt .btn a').click();
-        await waitFor('detail closed', async () => !(await dialogOpen(tp, 'logdetail.htm')));
-        await log.locator(`.${L.settingsClass} a`).click();
-        const cfg = await waitFor('the settings dialog', () => windowFrame(tp, 'dialog', 'logconfig.htm'));
-        await waitFor('its option', async () => (await checkedOption(cfg)) === 2);
-        assert.equal(await cfg.locator('label[for=log_option3]').innerText(), L.options[3], locale);
-        assert.deepEqual(tp.errors, [], locale);
-        assert.deepEqual(tp.dialogs, [], locale);
-      } finally {
-        await tp.close();
-      }
     }
   });
 });
