@@ -232,11 +232,12 @@ TEST(PageRules, TheSourcesAreReallyRead) {
   EXPECT_EQ(missingImage[0].resource, "EN_US/MAIN.HTM");
   EXPECT_NE(missingImage[0].message.find("src \"img/img_fx.gif\""), std::string::npos);
 
-  // A swap image of the title bar gone from one folder.
-  auto swap = check(sources({}, "KO_KR/IMG/BTN_CLOSE_ON.GIF"), pendingList());
+  // A swap image of the main window's title bar (help: no other page has it) gone from one
+  // folder.
+  auto swap = check(sources({}, "KO_KR/IMG/BTN_HELP_ON.GIF"), pendingList());
   ASSERT_EQ(swap.size(), 1u) << joined(swap);
   EXPECT_EQ(swap[0].resource, "KO_KR/MAIN.HTM");
-  EXPECT_NE(swap[0].message.find("script string \"img/btn_close_on.gif\""), std::string::npos);
+  EXPECT_NE(swap[0].message.find("script string \"img/btn_help_on.gif\""), std::string::npos);
 
   // The tab pages are followed once they are no longer pending.
   skin::PendingFiles pending = pendingList();
