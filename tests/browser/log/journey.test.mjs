@@ -6,7 +6,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { FirewallModel } from '../../../host/sim/model.js';
-import { openPreview, hostLog, hostWindows, windowFrame, waitFor } from '../journeys/preview.mjs';
+import { openPreview, mainReady, hostLog, hostWindows, windowFrame, waitFor } from '../journeys/preview.mjs';
 import { openLogWindow, dialogOpen, detailFields, checkedOption } from './preview.mjs';
 
 describe('the log window in the preview', () => {
@@ -120,6 +120,23 @@ describe('the log window in the preview', () => {
       await waitFor('settings closed', async () => !(await dialogOpen(tp, 'logconfig.htm')));
       assert.equal(await tp.eval(() => window.__kestrixHost.model.logOption), 1);
       assert.deepEqual(tp.dialogs, []);
+    } finally {
+      await tp.close();
+    }
+  });
+
+  test('a fault armed in the console: CreateLogList throwing is reported by the page, which goes no further', async () => {
+    const tp = await openPreview('locale=EN_US');
+    try {
+      const main = await mainReady(tp);
+      await tp.eval(() => window.__kestrixHost.faults.add({ object: 'logctrl', member: 'CreateLogList', mode: 'throw', description: 'no list today' }));
+      await main.locator('.logView a').click();
+      await waitFor('the message', () => tp.dialogs.length === 1);
+      assert.deepEqual(tp.dialogs, [{ type: 'alert', message: '[OnLoad] no list today' }]);
+      const log = windowFrame(tp, 'log');
+      assert.equal(await log.locator('#div_loglist tr[data-key]').count(), 0);
+      const names = (await hostLog(tp, { object: 'logctrl' })).map((e) => e.member);
+      assert.deepEqual(names.slice(-2), ['CreateDateCtrl', 'CreateLogList'], 'Update is not reached');
     } finally {
       await tp.close();
     }
