@@ -170,8 +170,8 @@ describe('log settings: failures', () => {
 describe('log settings in each locale', () => {
   for (const locale of LOCALES) {
     const L = LOCALE[locale];
-    test(`${locale}: texts, buttons in value order, size and character set`, async () => {
-      const p = await openLogPage(locale, 'LOGCONFIG.HTM', { external: { LogOption: 2 } });
+    test(`${locale}: texts, buttons in value order, size, fit and character set`, async () => {
+      const p = await openLogPage(locale, 'LOGCONFIG.HTM', { external: { LogOption: 2 } }, { viewport: { width: 325, height: 186 } });
       try {
         const got = await p.eval(() => {
           const text = (el) => el && el.innerText.replace(/\s+/g, ' ').trim();
@@ -182,6 +182,9 @@ describe('log settings in each locale', () => {
             buttons.push([b[i].type, b[i].value, text(document.querySelector(`label[for=${b[i].id}]`)), b[i].defaultChecked]);
           }
           return {
+            // the frame fits the window it asks for: nothing to scroll, the button bar inside
+            fits: [document.documentElement.scrollWidth, document.documentElement.scrollHeight,
+              q('.w325_bt').getBoundingClientRect().bottom <= innerHeight],
             title: document.title,
             charset: document.characterSet,
             scripts: Array.from(document.scripts).map((s) => s.getAttribute('src')).filter(Boolean),
@@ -192,6 +195,7 @@ describe('log settings in each locale', () => {
           };
         });
         assert.deepEqual(got, {
+          fits: [325, 186, true],
           title: 'Kestrix',
           charset: browserCharset(locale),
           scripts: ['js/common.js', 'js/logconfig.js'],

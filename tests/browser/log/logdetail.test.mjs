@@ -169,14 +169,17 @@ describe('log detail: fields by value', () => {
 describe('log detail in each locale', () => {
   for (const locale of LOCALES) {
     const L = LOCALE[locale];
-    test(`${locale}: texts, captions of the catalogue, size and character set`, async () => {
-      const p = await openLogPage(locale, 'LOGDETAIL.HTM', { external: ENTRY });
+    test(`${locale}: texts, captions of the catalogue, size, fit and character set`, async () => {
+      const p = await openLogPage(locale, 'LOGDETAIL.HTM', { external: ENTRY }, { viewport: { width: 420, height: 374 } });
       try {
         const got = await p.eval(() => {
           const text = (el) => el && el.innerText.replace(/\s+/g, ' ').trim();
           const q = (s) => document.querySelector(s);
           const label = (id) => text(document.getElementById(id).parentNode).replace(text(document.getElementById(id)), '').trim();
           return {
+            // the frame fits the window it asks for: nothing to scroll, the button bar inside
+            fits: [document.documentElement.scrollWidth, document.documentElement.scrollHeight,
+              q('.w420_bt').getBoundingClientRect().bottom <= innerHeight],
             title: document.title,
             charset: document.characterSet,
             scripts: Array.from(document.scripts).map((s) => s.getAttribute('src')).filter(Boolean),
@@ -190,6 +193,7 @@ describe('log detail in each locale', () => {
           };
         });
         assert.deepEqual(got, {
+          fits: [420, 374, true],
           title: 'Kestrix',
           charset: browserCharset(locale),
           scripts: ['js/common.js', 'js/string.js', 'js/logdetail.js'],
