@@ -55,6 +55,8 @@ export class Panel {
     };
     const max = this.$('max-rules');
     max.onchange = () => m.setOption('maxRules', Math.max(0, Number(max.value) | 0));
+    const own = this.$('own-ips');
+    own.onchange = () => m.setOption('localIps', own.value.split(/[\s,;]+/).filter(Boolean));
     this.$('reset-model').onclick = () => m.reset();
     m.addEventListener('change', () => {
       this._firewallState();
@@ -69,6 +71,7 @@ export class Panel {
     this.$('level').value = String(m.level);
     this.$('force-low').checked = !!m.forceLow;
     this.$('max-rules').value = String(m.maxRules);
+    this.$('own-ips').value = (m.localIps || []).join(', ');
   }
 
   // Settings kept in the address, so a reload opens the same console.
