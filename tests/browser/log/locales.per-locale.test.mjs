@@ -4,13 +4,13 @@
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { LOCALES } from '../lib/harness.mjs';
+import { RUN_LOCALES } from '../lib/harness.mjs';
 import { openPreview, windowFrame, waitFor } from '../journeys/preview.mjs';
 import { openLogWindow, dialogOpen, checkedOption } from './preview.mjs';
 import { LOCALE } from './log.mjs';
 
 describe('the log pages in every locale', () => {
-  for (const locale of LOCALES) {
+  for (const locale of RUN_LOCALES) {
     const L = LOCALE[locale];
     test(`${locale}: the log window and both dialogs load with their texts decoded`, async () => {
       const tp = await openPreview(`locale=${locale}`);
