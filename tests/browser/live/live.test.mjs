@@ -31,6 +31,8 @@ async function openShell() {
 }
 
 const mainHtml = () => mainFrame(page)?.evaluate(() => document.documentElement.outerHTML).catch(() => '');
+// The page with a comment put at the end of its body, where the document keeps it.
+const marked = (text, mark) => text.replace(/<\/body>/i, `<!-- ${mark} -->\n</body>`);
 
 describe('live reload', { concurrency: false }, () => {
   const mainSource = () => srv.file('EN_US/MAIN.HTM');
@@ -53,7 +55,7 @@ describe('live reload', { concurrency: false }, () => {
     await mainFrame(page).evaluate(() => {
       window.__pageMark = 'old document';
     });
-    fs.writeFileSync(mainSource(), `${original}<!-- live edit one -->\n`);
+    fs.writeFileSync(mainSource(), marked(original, 'live edit one'));
     await until('the edit in the window', async () => (await mainHtml()).includes('live edit one'));
     assert.equal(await mainFrame(page).evaluate(() => window.__pageMark), undefined);
     assert.equal(await page.evaluate(() => window.__shellMark), 'kept');
@@ -90,7 +92,7 @@ describe('live reload', { concurrency: false }, () => {
     assert.ok(!served.includes('caf'));
 
     // fixed: the banner goes, the window shows the fix
-    fs.writeFileSync(mainSource(), `${original}<!-- live edit two -->\n`);
+    fs.writeFileSync(mainSource(), marked(original, 'live edit two'));
     await until('the fix in the window', async () => (await mainHtml()).includes('live edit two'));
     await banner.waitFor({ state: 'hidden' });
     assert.equal((await srv.status()).ok, true);
@@ -121,8 +123,7 @@ describe('live reload', { concurrency: false }, () => {
     const { generation } = await srv.status();
     const reloads = await page.evaluate(() => window.__kestrixLive.reloads);
     for (let i = 0; i < 6; i++) {
-      fs.writeFileSync(mainSource(), `${original}<!-- burst ${i} -->\n`);
-      fs.appendFileSync(srv.file('EN_US/MAIN.HTM'), '');
+      fs.writeFileSync(mainSource(), marked(original, `burst ${i}`));
       await new Promise((r) => setTimeout(r, 15));
     }
     await until('the last save in the window', async () => (await mainHtml()).includes('burst 5'));

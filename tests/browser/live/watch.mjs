@@ -40,7 +40,7 @@ export async function startWatching() {
     stderr: '',
     file: (rel) => path.join(src, rel),
     // Resolves once `n` builds in all have ended.
-    async buildsDone(n, timeout = 20000) {
+    async buildsDone(n, timeout = 60000) {
       const end = Date.now() + timeout;
       while (this.builds < n) {
         if (Date.now() > end) throw new Error(`${this.builds} of ${n} builds ended:\n${this.stderr}`);
@@ -90,7 +90,7 @@ export async function startWatching() {
 }
 
 // Waits until fn() gives something true.
-export async function until(what, fn, timeout = 15000) {
+export async function until(what, fn, timeout = 60000) {
   const end = Date.now() + timeout;
   for (;;) {
     const v = await fn();

@@ -76,8 +76,14 @@ class Rebuilder {
         live_(std::move(live)),
         module_(std::move(module)),
         src_(std::move(src)),
-        argv_{"/bin/bash", script.string(), module_.parent_path().string(), src_.string()},
-        loaded_(fileId(module_)) {}
+        argv_{"/bin/bash", script.string(), module_.parent_path().string()},
+        loaded_(fileId(module_)) {
+    // The script stages its own repository unless told another tree; its
+    // own tree is left to it, so that it applies the repository's list of
+    // pending files as `make` does.
+    std::error_code ec;
+    if (!fs::equivalent(src_, script.parent_path().parent_path(), ec)) argv_.push_back(src_);
+  }
 
   void rebuild() {
     std::lock_guard lock(mutex_);
@@ -263,6 +269,10 @@ SKIN_COMMAND(serve,
           "--watch: no scripts/build-module.sh found above the skin executable or the current "
           "directory");
     script = *found;
+    // The build runs this very tool unless SKIN names another.
+    std::error_code exeError;
+    auto exe = fs::read_symlink("/proc/self/exe", exeError);
+    if (!exeError) ::setenv("SKIN", exe.c_str(), 0);
     if (src.empty()) src = script.parent_path().parent_path();
     std::error_code ec;
     src = fs::canonical(src, ec);

@@ -391,6 +391,10 @@ TEST(LiveBuild, ProblemsFromWhatTheBuildPrinted) {
        "  /src/tree/SHARED/JS/X.JS: not in the inventory\n",
        {{"EN_US/MAIN.HTM", 12, "U+00E9 is not in ascii"},
         {"SHARED/JS/X.JS", 0, "not in the inventory"}}},
+      // as the tool prints a message of several lines
+      {"skin stage: 1 problem in the locale sources, nothing staged:\\x0a  "
+       "/src/tree/JP_JP/MAIN.HTM:3:1: U+00E9 cannot be written\n",
+       {{"JP_JP/MAIN.HTM", 3, "U+00E9 cannot be written"}}},
       {"built /b/VDSkin.dll (1 bytes)\n"
        "text_charset: EN_US/MAIN.HTM: not ascii at line 7, column 3\n"
        "html_refs: " +

@@ -318,6 +318,12 @@ std::vector<Problem> parseBuildOutput(std::string_view output, const fs::path& s
   std::string root = src.empty() ? std::string() : src.lexically_normal().string();
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   std::vector<Problem> out;
+  // The tool prints a message of several lines as one, its line breaks
+  // shown as "\x0a" (control characters are never printed raw).
+  std::string text(output);
+  for (auto at = text.find("\\x0a"); at != std::string::npos; at = text.find("\\x0a", at + 1))
+    text.replace(at, 4, "\n");
+  output = text;
   std::vector<std::string_view> lines;
   while (!output.empty()) {
     auto nl = output.find('\n');
