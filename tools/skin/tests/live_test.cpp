@@ -315,17 +315,21 @@ TEST(LiveWatcher, ABurstOfEditsIsOneChange) {
   d.write("EN_US/JS/COMMON.JS", "a");
   d.write("SHARED/JS/X.JS", "a");
   Calls calls;
-  skin::serve::Watcher w({d.path / "EN_US", d.path / "SHARED"}, std::chrono::milliseconds(300),
+  // A quiet time far beyond the gaps between the saves below, even on a
+  // machine under load.
+  const auto quiet = std::chrono::milliseconds(1000);
+  const auto longer = quiet + std::chrono::milliseconds(500);
+  skin::serve::Watcher w({d.path / "EN_US", d.path / "SHARED"}, quiet,
                          [&calls](const std::vector<fs::path>& c) { calls.add(c); });
 
   // Six saves, each well within the quiet time of the one before.
   for (int i = 0; i < 6; ++i) {
     d.write(i % 2 ? "EN_US/JS/COMMON.JS" : "EN_US/MAIN.HTM", "edit " + std::to_string(i));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  auto got = calls.waitFor(1, std::chrono::seconds(5));
+  auto got = calls.waitFor(1, std::chrono::seconds(10));
   ASSERT_EQ(got.size(), 1u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  std::this_thread::sleep_for(longer);
   got = calls.waitFor(2, std::chrono::milliseconds(0));
   ASSERT_EQ(got.size(), 1u) << "a burst must give one change";
   std::vector<fs::path> expected = {d.path / "EN_US/JS/COMMON.JS", d.path / "EN_US/MAIN.HTM"};
@@ -334,20 +338,26 @@ TEST(LiveWatcher, ABurstOfEditsIsOneChange) {
   // Editors' leftovers are not changes.
   d.write("EN_US/.MAIN.HTM.swp", "x");
   d.write("EN_US/MAIN.HTM~", "x");
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  std::this_thread::sleep_for(longer);
   EXPECT_EQ(calls.waitFor(2, std::chrono::milliseconds(0)).size(), 1u);
 
-  // A folder made later is watched, and so are renames and removals.
-  fs::create_directories(d.path / "SHARED/IMG");
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // A folder made later is watched, with what it held when it came; renames
+  // are changes.
+  auto has = [](const std::vector<fs::path>& list, const fs::path& p) {
+    return std::find(list.begin(), list.end(), p) != list.end();
+  };
   d.write("SHARED/IMG/NEW.GIF", "x");
-  got = calls.waitFor(2, std::chrono::seconds(5));
+  got = calls.waitFor(2, std::chrono::seconds(10));
   ASSERT_EQ(got.size(), 2u);
-  EXPECT_NE(std::find(got[1].begin(), got[1].end(), d.path / "SHARED/IMG/NEW.GIF"), got[1].end());
-  fs::rename(d.path / "SHARED/JS/X.JS", d.path / "SHARED/JS/Y.JS");
-  got = calls.waitFor(3, std::chrono::seconds(5));
+  EXPECT_TRUE(has(got[1], d.path / "SHARED/IMG/NEW.GIF"));
+  d.write("SHARED/IMG/LATER.GIF", "x");
+  got = calls.waitFor(3, std::chrono::seconds(10));
   ASSERT_EQ(got.size(), 3u);
-  EXPECT_NE(std::find(got[2].begin(), got[2].end(), d.path / "SHARED/JS/Y.JS"), got[2].end());
+  EXPECT_TRUE(has(got[2], d.path / "SHARED/IMG/LATER.GIF"));
+  fs::rename(d.path / "SHARED/JS/X.JS", d.path / "SHARED/JS/Y.JS");
+  got = calls.waitFor(4, std::chrono::seconds(10));
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_TRUE(has(got[3], d.path / "SHARED/JS/Y.JS"));
 }
 
 TEST(LiveWatcher, AFolderThatCannotBeWatchedIsAnError) {

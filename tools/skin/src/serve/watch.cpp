@@ -47,14 +47,19 @@ struct Watcher::Impl {
   std::atomic<bool> stopping{false};
   std::thread thread;
 
-  void watchTree(const fs::path& root, bool strict) {
+  // Watches `root` and the folders below it; what they hold already goes
+  // into `found` (a folder moved or copied in comes with its files, made
+  // before its watch was).
+  void watchTree(const fs::path& root, bool strict, std::set<fs::path>* found = nullptr) {
     add(root, strict);
     std::error_code ec;
     for (fs::recursive_directory_iterator
              it(root, fs::directory_options::skip_permission_denied, ec),
          end;
          !ec && it != end; it.increment(ec)) {
+      if (ignoredName(it->path().filename().string())) continue;
       if (it->is_directory(ec) && !it->is_symlink(ec)) add(it->path(), false);
+      if (found) found->insert(it->path());
     }
   }
 
@@ -90,7 +95,8 @@ struct Watcher::Impl {
         std::string name = e->len ? std::string(e->name) : std::string();
         if (e->len && ignoredName(name)) continue;
         fs::path path = e->len ? it->second / name : it->second;
-        if ((e->mask & IN_ISDIR) && (e->mask & (IN_CREATE | IN_MOVED_TO))) watchTree(path, false);
+        if ((e->mask & IN_ISDIR) && (e->mask & (IN_CREATE | IN_MOVED_TO)))
+          watchTree(path, false, &changed);
         changed.insert(path);
       }
     }
