@@ -86,7 +86,7 @@ describe('preview: program rules', () => {
         assert.ok(names.includes(n), `${n} in the call log`);
       }
       const written = await hostLog(tp, { object: 'appedit', member: 'RuleAction', how: 'set' });
-      assert.deepEqual(written.map((e) => e.args), [[1]]);
+      assert.deepEqual(written.map((e) => e.args), [['1']]); // the call log keeps arguments as text
       assert.deepEqual(tp.errors, []);
       assert.deepEqual(await tp.eval(() => window.__kestrixHost.scriptErrors), []);
     } finally {
