@@ -1,0 +1,183 @@
+// The network rules page (NETVIEW.HTM with js/netview.js) against the host double: the
+// load steps in every locale, the six commands with their counts, answers and failure
+// codes, the guards' alerts, and the unload.
+
+import { test, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { openPage, openInParent, hostWith, fn, LOCALES } from '../lib/harness.mjs';
+import { TEXT, since, lastSeq, boxes, catalogue } from './net.mjs';
+
+const open = (net = {}, locale = 'EN_US') => openPage(`${locale}/NETVIEW.HTM`, { host: hostWith({ net }) });
+const click = (p, handler) => p.page.click(`a[onclick^="${handler}()"]`);
+
+describe('network rules page: load', () => {
+  for (const locale of LOCALES) {
+    test(`${locale}: the lists are built and filled in order, with the locale's captions`, async () => {
+      const p = await open({}, locale);
+      try {
+        const t = TEXT[locale];
+        const calls = (await p.journal()).filter((e) => e.from === 'netview.htm' && ['call', 'set'].includes(e.type) && e.obj === 'net');
+        assert.deepEqual(calls.map((e) => [e.type, e.member, e.type === 'set' ? e.value : e.args]), [
+          ['call', 'Initialize', ['[document netview.htm]']],
+          ['call', 'SetTitle', ['Kestrix']],
+          ['set', 'NetAddPortPage', 'netaddport.htm'],
+          ['set', 'NetAddIpPage', 'netaddip.htm'],
+          ['call', 'CreatePortList', ['[DIV#div_portlist]', t.portCols, [115, 115, 120]]],
+          ['call', 'CreateIPList', ['[DIV#div_iplist]', t.ipCols, [230, 200]]],
+          ['call', 'Update', [t.actions]],
+        ]);
+        // The six controllers come first, from the bootstrap.
+        assert.deepEqual((await p.callNames({ obj: 'external' })).length, 6);
+        const text = await p.page.evaluate(() => document.body.innerText);
+        for (const s of [...t.headings, ...t.commands]) assert.ok(text.includes(s), `${locale} shows "${s}"`);
+        assert.equal(await p.page.title(), 'Kestrix');
+        assert.deepEqual(p.dialogs, []);
+        assert.deepEqual(p.errors, []);
+      } finally {
+        await p.close();
+      }
+    });
+  }
+
+  test('the placeholders: list boxes 100 px high, one above the other, the command strips at the right', async () => {
+    const p = await open();
+    try {
+      const box = (sel) => p.page.locator(sel).boundingBox();
+      const port = await box('#div_portlist');
+      const ip = await box('#div_iplist');
+      const styles = await p.page.evaluate(() => [document.all.div_portlist.style.cssText, document.all.div_iplist.style.cssText]);
+      assert.deepEqual(styles, [
+        'margin-top: 3px; margin-bottom: 15px; width: 100%; height: 100px;',
+        'margin-top: 3px; width: 100%; height: 100px;',
+      ]);
+      assert.ok(ip.y >= port.y + port.height + 15, 'the IP list stands below the port list');
+      assert.equal(await p.page.locator('#div_portlist').getAttribute('class'), 'box_fw');
+      const add = await box('a[onclick^="OnIpAdd()"]');
+      assert.ok(add.y > port.y + port.height && add.y < ip.y, 'the IP commands stand between the lists');
+      assert.deepEqual(await p.page.evaluate(() => ['scroll', 'leftmargin', 'topmargin', 'marginwidth', 'marginheight'].map((a) => document.body.getAttribute(a))), ['no', '0', '0', '0', '0']);
+    } finally {
+      await p.close();
+    }
+  });
+
+  // [case, the member that throws, the calls of the controller that are made]
+  const FAILS = [
+    ['Initialize throws', 'Initialize', ['Initialize']],
+    ['CreatePortList throws', 'CreatePortList', ['Initialize', 'SetTitle', 'CreatePortList']],
+    ['Update throws', 'Update', ['Initialize', 'SetTitle', 'CreatePortList', 'CreateIPList', 'Update']],
+  ];
+  for (const [what, member, made] of FAILS) {
+    test(`${what}: "[OnLoad] " and the description; the later steps are not done`, async () => {
+      const p = await open({ [member]: fn({ throws: 'no list today' }) });
+      try {
+        assert.deepEqual(p.dialogs, [{ type: 'alert', message: '[OnLoad] no list today' }]);
+        assert.deepEqual((await p.calls({ obj: 'net' })).map((e) => e.member), made);
+      } finally {
+        await p.close();
+      }
+    });
+  }
+
+  test('unload: Uninitialize once, when the frame shows another page', async () => {
+    const p = await openInParent('EN_US', 'NETVIEW.HTM', { host: hostWith({}) });
+    try {
+      await p.waitForFrame('frm_view', /netview\.htm$/i);
+      const seq = await lastSeq(p);
+      await p.eval(() => window.frames.frm_view.location.replace('about:blank'));
+      await p.page.waitForFunction(() => window.__kx.journal.some((e) => e.type === 'unload' && e.from === 'netview.htm'));
+      assert.deepEqual(await since(p, seq), ['call net.Uninitialize']);
+    } finally {
+      await p.close();
+    }
+  });
+});
+
+describe('network rules page: commands', () => {
+  // Add: [result, ErrorCode, catalogue key or null]. The codes are tested in this order.
+  const ADDS = [
+    [false, 183, 'ALERT_ALREADYEXISTS'],
+    [false, 0x32a1e509, 'ALERT_OVER_MAX_RULE'],
+    [false, 5, 'ALERT_ADDRULE_ERROR'],
+    [false, 0, 'ALERT_ADDRULE_ERROR'],
+    [true, 183, null],
+    [undefined, 183, null], // only false is a failure
+    [0, 183, null],
+  ];
+  for (const kind of ['Port', 'Ip']) {
+    for (const [result, code, key] of ADDS) {
+      test(`${kind} Add returning ${result} with ErrorCode ${code}: ${key || 'no message'}`, async () => {
+        const p = await open({ [`On${kind}Add`]: fn({ returns: result }), ErrorCode: code });
+        try {
+          const seq = await lastSeq(p);
+          await click(p, `On${kind}Add`);
+          const shown = await boxes(p, seq);
+          assert.deepEqual(shown, key ? [['net', await catalogue(p.page, key), 0]] : []);
+          assert.equal((await since(p, seq))[0], `call net.On${kind}Add`);
+        } finally {
+          await p.close();
+        }
+      });
+    }
+  }
+
+  // [command, port count, IP count, answer of the question, expected: message key and type, or the call]
+  const SELECTED = [
+    ['OnPortEdit', 0, 1, 1, ['ALERT_SELECT_EDIT_PORT', 0]],
+    ['OnPortEdit', -1, 1, 1, ['ALERT_SELECT_EDIT_PORT', 0]],
+    ['OnPortEdit', 2, 0, 1, ['ALERT_EDITRULE_SELECT_ERROR', 0]],
+    ['OnPortEdit', 2, 1, 1, ['ALERT_EDITRULE_SELECT_ERROR', 0]],
+    ['OnPortEdit', 1, 5, 1, 'net.OnPortEdit'],
+    ['OnIpEdit', 3, 0, 1, ['ALERT_SELECT_EDIT_IP', 0]],
+    ['OnIpEdit', 0, 2, 1, ['ALERT_EDITRULE_SELECT_ERROR', 0]],
+    ['OnIpEdit', 3, 1, 1, 'net.OnIpEdit'],
+    ['OnPortDel', 0, 2, 6, ['ALERT_SELECT_DEL_PORT', 0]],
+    ['OnPortDel', 2, 0, 7, ['ALERT_DEL_RULE', 4]],
+    ['OnPortDel', 2, 0, 6, 'net.OnPortDel'],
+    ['OnIpDel', 3, 0, 6, ['ALERT_SELECT_DEL_IP', 0]],
+    ['OnIpDel', 0, 3, 1, ['ALERT_DEL_RULE', 4]],
+    ['OnIpDel', 0, 3, 6, 'net.OnIpDel'],
+  ];
+  for (const [command, ports, ips, answer, expected] of SELECTED) {
+    const what = typeof expected === 'string' ? expected : expected[0];
+    test(`${command} with ${ports} port and ${ips} IP rules selected, answer ${answer}: ${what}`, async () => {
+      const p = await open({ SelectedCountPort: ports, SelectedCountIp: ips, ShowMsgBox: fn({ returns: answer }) });
+      try {
+        const seq = await lastSeq(p);
+        await click(p, command);
+        const calls = (await p.calls()).filter((e) => e.seq > seq);
+        const del = command.endsWith('Del');
+        if (typeof expected === 'string') {
+          const last = calls[calls.length - 1];
+          assert.equal(`${last.obj}.${last.member}`, expected);
+          // A delete asks once, whatever the number of rules.
+          assert.deepEqual(await boxes(p, seq), del ? [['net', await catalogue(p.page, 'ALERT_DEL_RULE'), 4]] : []);
+        } else {
+          assert.deepEqual(await boxes(p, seq), [['net', await catalogue(p.page, expected[0]), expected[1]]]);
+          assert.ok(!calls.some((e) => e.member === command), `${command} is not asked of the controller`);
+        }
+        // Each command reads its own list's count only.
+        const reads = (await p.journal({ type: 'get' })).filter((e) => e.seq > seq).map((e) => e.member);
+        const own = command.startsWith('OnPort') ? 'SelectedCountPort' : 'SelectedCountIp';
+        assert.ok(reads.length >= 1 && reads.every((m) => m === own), reads.join());
+      } finally {
+        await p.close();
+      }
+    });
+  }
+
+  for (const command of ['OnPortAdd', 'OnPortEdit', 'OnPortDel', 'OnIpAdd', 'OnIpEdit', 'OnIpDel']) {
+    test(`${command} throwing: "[${command}] " and the description`, async () => {
+      const p = await open({
+        SelectedCountPort: 1, SelectedCountIp: 1, ShowMsgBox: fn({ returns: 6 }),
+        [command]: fn({ throws: 'store is gone' }),
+      });
+      try {
+        await click(p, command);
+        await p.page.waitForFunction(() => window.__kx.journal.some((e) => e.type === 'alert'));
+        assert.deepEqual(p.dialogs, [{ type: 'alert', message: `[${command}] store is gone` }]);
+      } finally {
+        await p.close();
+      }
+    });
+  }
+});
