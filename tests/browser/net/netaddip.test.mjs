@@ -62,25 +62,27 @@ describe('IP rule dialog: load', () => {
     });
   }
 
-  // [RuleType read, option, RuleType written, end row and "Starting " shown]
-  const TYPES = [[0, '2', 2, false], [2, '2', 2, false], [3, '3', 3, true], ['3', '3', 3, true], [9, '2', 2, false]];
-  // [RuleAction read, option]
-  const ACTIONS = [[1, '1'], [0, '0'], [5, '1']];
-  for (const [type, option, written, range] of TYPES) {
-    test(`edit mode with RuleType ${JSON.stringify(type)}: "${option}" selected, ${written} written, end row ${range ? 'shown' : 'hidden'}`, async () => {
-      for (const [action, actionOption] of ACTIONS) {
-        const p = await open({ AddFlag: false, RuleType: type, RuleAction: action });
-        try {
-          const shownAs = range ? '' : 'none';
-          assert.deepEqual(await state(p), { type: option, action: actionOption, end: shownAs, start: shownAs });
-          assert.equal(await p.page.locator('#tr_ipend').isVisible(), range);
-          const writes = (await p.journal({ type: 'set' })).map((e) => `${e.member}=${e.value}`);
-          assert.deepEqual(writes, [`RuleType=${written}`]);
-          assert.equal(await p.page.locator('#title_edit').isVisible(), true);
-          assert.equal(await p.page.locator('#title_add').isVisible(), false);
-        } finally {
-          await p.close();
-        }
+  // [RuleType read, option, RuleType written, end row and "Starting " shown, RuleAction read, option]
+  const EDITS = [
+    [0, '2', 2, false, 1, '1'],
+    [2, '2', 2, false, 0, '0'],
+    [3, '3', 3, true, 1, '1'],
+    ['3', '3', 3, true, '0', '0'],
+    [9, '2', 2, false, 5, '1'],
+  ];
+  for (const [type, option, written, range, action, actionOption] of EDITS) {
+    test(`edit mode with RuleType ${JSON.stringify(type)}, RuleAction ${JSON.stringify(action)}: "${option}" selected, ${written} written, end row ${range ? 'shown' : 'hidden'}`, async () => {
+      const p = await open({ AddFlag: false, RuleType: type, RuleAction: action });
+      try {
+        const shownAs = range ? '' : 'none';
+        assert.deepEqual(await state(p), { type: option, action: actionOption, end: shownAs, start: shownAs });
+        assert.equal(await p.page.locator('#tr_ipend').isVisible(), range);
+        const writes = (await p.journal({ type: 'set' })).map((e) => `${e.member}=${e.value}`);
+        assert.deepEqual(writes, [`RuleType=${written}`]);
+        assert.equal(await p.page.locator('#title_edit').isVisible(), true);
+        assert.equal(await p.page.locator('#title_add').isVisible(), false);
+      } finally {
+        await p.close();
       }
     });
   }

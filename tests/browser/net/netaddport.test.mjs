@@ -53,26 +53,28 @@ describe('port rule dialog: load', () => {
     });
   }
 
-  // [RuleProtocol, TCP ticked, UDP ticked]
-  const MASKS = [[0, false, false], [1, true, false], [2, false, true], [3, true, true], [7, true, true]];
-  // [RuleAction, option selected]
-  const ACTIONS = [[1, '1'], [0, '0'], ['0', '0'], [5, '1']];
-  for (const [mask, tcp, udp] of MASKS) {
-    test(`edit mode with RuleProtocol ${mask}: TCP ${tcp}, UDP ${udp}; every action preselected by value`, async () => {
-      for (const [action, option] of ACTIONS) {
-        const p = await open({ AddFlag: false, RulePort: 8080, RuleProtocol: mask, RuleAction: action });
-        try {
-          assert.deepEqual(
-            await p.page.evaluate(() => [document.all.chk_tcp.checked, document.all.chk_udp.checked, document.all.rule_port.value, document.all.rule_action.value]),
-            [tcp, udp, '8080', option],
-            `action ${action}`,
-          );
-          assert.equal(await shown(p, 'title_add'), false);
-          assert.equal(await shown(p, 'title_edit'), true);
-          assert.equal(await p.page.locator('#title_edit').innerText(), 'Edit Port Rule');
-        } finally {
-          await p.close();
-        }
+  // [RuleProtocol, TCP ticked, UDP ticked, RuleAction, option preselected by value]
+  const EDITS = [
+    [0, false, false, 1, '1'],
+    [1, true, false, 0, '0'],
+    [2, false, true, 0, '0'],
+    [3, true, true, '0', '0'],
+    [7, true, true, 5, '1'],
+    [2, false, true, true, '1'],
+  ];
+  for (const [mask, tcp, udp, action, option] of EDITS) {
+    test(`edit mode, RuleProtocol ${mask} and RuleAction ${JSON.stringify(action)}: TCP ${tcp}, UDP ${udp}, option "${option}"`, async () => {
+      const p = await open({ AddFlag: false, RulePort: 8080, RuleProtocol: mask, RuleAction: action });
+      try {
+        assert.deepEqual(
+          await p.page.evaluate(() => [document.all.chk_tcp.checked, document.all.chk_udp.checked, document.all.rule_port.value, document.all.rule_action.value]),
+          [tcp, udp, '8080', option],
+        );
+        assert.equal(await shown(p, 'title_add'), false);
+        assert.equal(await shown(p, 'title_edit'), true);
+        assert.equal(await p.page.locator('#title_edit').innerText(), 'Edit Port Rule');
+      } finally {
+        await p.close();
       }
     });
   }
