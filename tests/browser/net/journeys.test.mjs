@@ -4,17 +4,21 @@
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
+import path from 'node:path';
+import { screenshotDir } from '../lib/harness.mjs';
 import { openPreview, hostLog, waitFor } from '../journeys/preview.mjs';
 import { TEXT } from './net.mjs';
 import { networkTab, dialog, dialogOpen, cells, ok, nextBox, typeAddress } from './preview.mjs';
 
 describe('network rules in the preview', () => {
-  for (const locale of ['EN_US', 'JP_JP']) {
+  for (const locale of ['JP_JP', 'PT_BR']) {
     test(`${locale}: add, edit and delete a port rule and an IP range, meeting each refusal`, async () => {
       const tp = await openPreview(`locale=${locale}&level=0`);
       try {
         const t = TEXT[locale];
         const { view, ports, ips } = await networkTab(tp);
+        const shot = (what) => tp.page.screenshot({ path: path.join(screenshotDir(), `net-${locale}-${what}.png`) });
+        await shot('view');
         assert.deepEqual(await cells(ports.nth(0)), ['TCP', '80', t.actions[0]]);
         assert.deepEqual(await cells(ips.nth(1)), ['10.0.0.1 - 10.0.0.50', t.actions[1]]);
 
@@ -23,6 +27,7 @@ describe('network rules in the preview', () => {
         let dlg = await dialog(tp, 'netaddport.htm');
         const msg = (name) => dlg.evaluate((n) => window[n], name);
         assert.equal(await dlg.locator('#title_add').isVisible(), true);
+        await shot('port');
         const port = dlg.locator('input[name=rule_port]');
         await port.fill('65535');
         await dlg.check('input[name=chk_tcp]');
@@ -70,6 +75,7 @@ describe('network rules in the preview', () => {
         assert.equal(await dlg.locator('#tr_ipend').isVisible(), false);
         await dlg.selectOption('select[name=rule_type]', '3');
         assert.equal(await dlg.locator('#tr_ipend').isVisible(), true);
+        await shot('ip');
         await typeAddress(dlg, 'div_ipstart', '200.0.0.1');
         await typeAddress(dlg, 'div_ipend', '100.0.0.1');
         n = tp.dialogs.length;
