@@ -232,11 +232,18 @@ TEST(PageRules, TheSourcesAreReallyRead) {
   EXPECT_EQ(missingImage[0].resource, "EN_US/MAIN.HTM");
   EXPECT_NE(missingImage[0].message.find("src \"img/img_fx.gif\""), std::string::npos);
 
-  // A swap image of the title bar gone from one folder.
+  // A swap image of the title bar gone from one folder: each page of that
+  // folder that swaps to it is reported, the main page among them.
   auto swap = check(sources({}, "KO_KR/IMG/BTN_CLOSE_ON.GIF"), pendingList());
-  ASSERT_EQ(swap.size(), 1u) << joined(swap);
-  EXPECT_EQ(swap[0].resource, "KO_KR/MAIN.HTM");
-  EXPECT_NE(swap[0].message.find("script string \"img/btn_close_on.gif\""), std::string::npos);
+  ASSERT_FALSE(swap.empty());
+  bool mainPage = false;
+  for (const auto& f : swap) {
+    EXPECT_TRUE(f.resource.starts_with("KO_KR/")) << f.resource;
+    EXPECT_NE(f.message.find("script string \"img/btn_close_on.gif\""), std::string::npos)
+        << f.message;
+    mainPage = mainPage || f.resource == "KO_KR/MAIN.HTM";
+  }
+  EXPECT_TRUE(mainPage) << joined(swap);
 
   // The tab pages are followed once they are no longer pending.
   skin::PendingFiles pending = pendingList();
