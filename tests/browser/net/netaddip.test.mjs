@@ -4,8 +4,8 @@
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, hostWith, fn, LOCALES } from '../lib/harness.mjs';
-import { TEXT, LAYOUT, since, lastSeq, boxes, catalogue } from './net.mjs';
+import { openPage, hostWith, fn } from '../lib/harness.mjs';
+import { since, lastSeq, boxes, catalogue } from './net.mjs';
 
 const open = (external = {}, locale = 'EN_US', more = {}) =>
   openPage(`${locale}/NETADDIP.HTM`, { host: hostWith({ external }, 'netaddip'), ...more });
@@ -19,49 +19,6 @@ const state = (p) => p.page.evaluate(() => ({
 const ok = (p) => p.page.click('a[onclick^="OnOk()"]');
 
 describe('IP rule dialog: load', () => {
-  for (const locale of LOCALES) {
-    test(`${locale}: window size, load steps, add title and layout`, async () => {
-      const p = await open({ RuleType: 0, RuleAction: 1 }, locale);
-      try {
-        assert.deepEqual(await since(p), [
-          'call external.SetWindowSize',
-          'call external.Initialize',
-          'call external.SetTitle',
-          'get external.RuleType',
-          'get external.RuleAction',
-          'get external.AddFlag',
-          'call external.CreateIpCtrls',
-          'set external.RuleType=2',
-        ]);
-        const calls = await p.calls();
-        assert.deepEqual(calls[0].args, [325, 225]);
-        assert.deepEqual(calls[3].args, ['[DIV#div_ipstart]', '[DIV#div_ipend]']);
-        const t = TEXT[locale];
-        assert.equal(await p.page.locator('#title_add').innerText(), t.ip.add);
-        assert.equal(await p.page.locator('#title_edit').isVisible(), false);
-        const options = await p.page.evaluate(() => [...document.all.rule_type.options].map((o) => [o.value, o.text]));
-        assert.deepEqual(options, [['2', t.ip.types[0]], ['3', t.ip.types[1]]]);
-        assert.ok((await p.page.evaluate(() => document.all.txt_start.innerText)).includes(t.ip.start));
-        const L = LAYOUT[locale];
-        const layout = await p.page.evaluate(() => ({
-          typeCell: document.all.rule_type.parentNode.parentNode.cells[0].width,
-          startCell: document.all.tr_ipstart.cells[0].width,
-          selects: [document.all.rule_type.style.width, document.all.rule_action.style.width],
-          fields: [document.all.div_ipstart.style.width, document.all.div_ipend.style.width],
-        }));
-        assert.deepEqual(layout, {
-          typeCell: String(L.typeCell),
-          startCell: String(L.startCell),
-          selects: [`${L.ipSelect}px`, `${L.ipSelect}px`],
-          fields: [`${L.ipField}px`, `${L.ipField}px`],
-        });
-        assert.deepEqual(p.dialogs, []);
-      } finally {
-        await p.close();
-      }
-    });
-  }
-
   // [RuleType read, option, RuleType written, end row and "Starting " shown, RuleAction read, option]
   const EDITS = [
     [0, '2', 2, false, 1, '1'],

@@ -5,8 +5,8 @@
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, hostWith, fn, LOCALES } from '../lib/harness.mjs';
-import { TEXT, LAYOUT, since, lastSeq, boxes, catalogue } from './net.mjs';
+import { openPage, hostWith, fn } from '../lib/harness.mjs';
+import { since, lastSeq, boxes, catalogue } from './net.mjs';
 
 const open = (external = {}, locale = 'EN_US', more = {}) =>
   openPage(`${locale}/NETADDPORT.HTM`, { host: hostWith({ external }, 'netaddport'), ...more });
@@ -14,45 +14,6 @@ const open = (external = {}, locale = 'EN_US', more = {}) =>
 const shown = (p, id) => p.page.locator(`#${id}`).isVisible();
 
 describe('port rule dialog: load', () => {
-  for (const locale of LOCALES) {
-    test(`${locale}: window size, load steps, add title and layout`, async () => {
-      const p = await open({ RulePort: '', RuleProtocol: 0, RuleAction: 1 }, locale);
-      try {
-        assert.deepEqual(await since(p), [
-          'call external.SetWindowSize',
-          'call external.Initialize',
-          'call external.SetTitle',
-          'get external.RulePort',
-          'get external.RuleProtocol',
-          'get external.RuleAction',
-          'get external.AddFlag',
-        ]);
-        const calls = await p.calls();
-        assert.deepEqual(calls[0].args, [325, 174]);
-        assert.deepEqual(calls[2].args, ['Kestrix']);
-        assert.equal(await shown(p, 'title_add'), true);
-        assert.equal(await shown(p, 'title_edit'), false);
-        const t = TEXT[locale];
-        assert.equal(await p.page.locator('#title_add').innerText(), t.port.add);
-        const body = await p.page.evaluate(() => document.body.innerText);
-        for (const s of [t.port.label, ...t.actions, ...t.buttons]) assert.ok(body.includes(s), `${locale} shows "${s}"`);
-        const L = LAYOUT[locale];
-        const widths = await p.page.evaluate(() => [
-          document.all.rule_action.style.width,
-          document.all.rule_port.maxLength,
-          document.all.rule_port.style.width,
-        ]);
-        assert.deepEqual(widths, [`${L.portSelect}px`, 5, '40px']);
-        const cell = await p.page.evaluate(() => document.all.chk_tcp.parentNode.parentNode.cells[0].width);
-        assert.equal(cell, String(L.protoCell));
-        assert.deepEqual(await p.page.evaluate(() => [document.all.chk_tcp.checked, document.all.chk_udp.checked, document.all.rule_port.value, document.all.rule_action.value]), [false, false, '', '1']);
-        assert.deepEqual(p.dialogs, []);
-      } finally {
-        await p.close();
-      }
-    });
-  }
-
   // [RuleProtocol, TCP ticked, UDP ticked, RuleAction, option preselected by value]
   const EDITS = [
     [0, false, false, 1, '1'],

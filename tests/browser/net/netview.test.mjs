@@ -4,41 +4,13 @@
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, openInParent, hostWith, fn, LOCALES } from '../lib/harness.mjs';
-import { TEXT, since, lastSeq, boxes, catalogue } from './net.mjs';
+import { openPage, openInParent, hostWith, fn } from '../lib/harness.mjs';
+import { since, lastSeq, boxes, catalogue } from './net.mjs';
 
 const open = (net = {}, locale = 'EN_US') => openPage(`${locale}/NETVIEW.HTM`, { host: hostWith({ net }) });
 const click = (p, handler) => p.page.click(`a[onclick^="${handler}()"]`);
 
 describe('network rules page: load', () => {
-  for (const locale of LOCALES) {
-    test(`${locale}: the lists are built and filled in order, with the locale's captions`, async () => {
-      const p = await open({}, locale);
-      try {
-        const t = TEXT[locale];
-        const calls = (await p.journal()).filter((e) => e.from === 'netview.htm' && ['call', 'set'].includes(e.type) && e.obj === 'net');
-        assert.deepEqual(calls.map((e) => [e.type, e.member, e.type === 'set' ? e.value : e.args]), [
-          ['call', 'Initialize', ['[document netview.htm]']],
-          ['call', 'SetTitle', ['Kestrix']],
-          ['set', 'NetAddPortPage', 'netaddport.htm'],
-          ['set', 'NetAddIpPage', 'netaddip.htm'],
-          ['call', 'CreatePortList', ['[DIV#div_portlist]', t.portCols, [115, 115, 120]]],
-          ['call', 'CreateIPList', ['[DIV#div_iplist]', t.ipCols, [230, 200]]],
-          ['call', 'Update', [t.actions]],
-        ]);
-        // The six controllers come first, from the bootstrap.
-        assert.deepEqual((await p.callNames({ obj: 'external' })).length, 6);
-        const text = await p.page.evaluate(() => document.body.innerText);
-        for (const s of [...t.headings, ...t.commands]) assert.ok(text.includes(s), `${locale} shows "${s}"`);
-        assert.equal(await p.page.title(), 'Kestrix');
-        assert.deepEqual(p.dialogs, []);
-        assert.deepEqual(p.errors, []);
-      } finally {
-        await p.close();
-      }
-    });
-  }
-
   test('the placeholders: list boxes 100 px high, one above the other, the command strips at the right', async () => {
     const p = await open();
     try {

@@ -5,13 +5,13 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { screenshotDir } from '../lib/harness.mjs';
+import { screenshotDir, RUN_LOCALES } from '../lib/harness.mjs';
 import { openPreview, hostLog, waitFor } from '../journeys/preview.mjs';
 import { TEXT } from './net.mjs';
 import { networkTab, dialog, dialogOpen, cells, ok, nextBox, typeAddress } from './preview.mjs';
 
 describe('network rules in the preview', () => {
-  for (const locale of ['JP_JP', 'PT_BR']) {
+  for (const locale of RUN_LOCALES) {
     test(`${locale}: add, edit and delete a port rule and an IP range, meeting each refusal`, async () => {
       const tp = await openPreview(`locale=${locale}&level=0`);
       try {
