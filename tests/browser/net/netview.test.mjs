@@ -11,7 +11,7 @@ const open = (net = {}, locale = 'EN_US') => openPage(`${locale}/NETVIEW.HTM`, {
 const click = (p, handler) => p.page.click(`a[onclick^="${handler}()"]`);
 
 describe('network rules page: load', () => {
-  test('the placeholders: list boxes 100 px high, one above the other, the command strips at the right', async () => {
+  test('the placeholders: list boxes 100 px high across the page, one above the other, the command strips between', async () => {
     const p = await open();
     try {
       const box = (sel) => p.page.locator(sel).boundingBox();
@@ -19,9 +19,13 @@ describe('network rules page: load', () => {
       const ip = await box('#div_iplist');
       const styles = await p.page.evaluate(() => [document.all.div_portlist.style.cssText, document.all.div_iplist.style.cssText]);
       assert.deepEqual(styles, [
-        'margin-top: 3px; margin-bottom: 15px; width: 100%; height: 100px;',
-        'margin-top: 3px; width: 100%; height: 100px;',
+        'margin-top: 3px; margin-bottom: 15px; height: 100px;',
+        'margin-top: 3px; height: 100px;',
       ]);
+      // Blocks of the frame's width, border included, so their right edge shows.
+      const width = await p.page.evaluate(() => document.body.clientWidth);
+      assert.equal(Math.round(port.x + port.width), width);
+      assert.equal(Math.round(ip.x + ip.width), width);
       assert.ok(ip.y >= port.y + port.height + 15, 'the IP list stands below the port list');
       assert.equal(await p.page.locator('#div_portlist').getAttribute('class'), 'box_fw');
       const add = await box('a[onclick^="OnIpAdd()"]');
