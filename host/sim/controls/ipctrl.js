@@ -1,14 +1,14 @@
-// The console's IP address input: four fields of up to three digits. "." or a third digit
-// moves to the next field.
+// The console's IP address input: four fields of up to three digits, sharing the width of its
+// placeholder. "." or a third digit moves to the next field.
 
 import { controlRoot, el, BASE_CSS } from './common.js';
 
 const CSS = BASE_CSS + `
-.ip { display: inline-flex; align-items: center; border: 1px solid #7f9db9; background: #fff;
-  height: 20px; padding: 0 2px; }
+.ip { display: flex; align-items: center; width: 100%; min-width: 72px; border: 1px solid #7f9db9;
+  background: #fff; height: 18px; padding: 0 2px; }
 .ip.disabled { background: #ebebe4; }
-input { width: 28px; border: 0; text-align: center; font: inherit; padding: 0; outline: none;
-  background: transparent; }
+input { flex: 1 1 0; min-width: 0; width: 0; border: 0; text-align: center; font: inherit; padding: 0;
+  outline: none; background: transparent; }
 span { padding: 0 1px; }
 `;
 

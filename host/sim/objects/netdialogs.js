@@ -57,9 +57,10 @@ export class PortRuleDialog extends RuleDialogObject {
   }
 
   _check() {
-    // Ports 1 to 65534, as the dialog and its message say; 65535 is refused like 0.
+    // One to five decimal digits, 1 to 65534, as the dialog and its message say; 65535 is
+    // refused like 0, and so is text such as "80x" or "1e3".
     const port = Number(this._port);
-    if (!/^\d+$/.test(this._port) || port < 1 || port > 65534) return ERROR_INVALID_PARAMETER;
+    if (!/^[0-9]{1,5}$/.test(this._port) || port < 1 || port > 65534) return ERROR_INVALID_PARAMETER;
     if (this._protocol < 1 || this._protocol > 3) return ERROR_INVALID_PARAMETER;
     const dup = this._host.model.duplicateOf('ports', this._candidate(), this._rule ? this._rule.id : 0);
     return dup ? ERROR_ALREADY_EXISTS : 0;
@@ -134,15 +135,15 @@ export class IpRuleDialog extends RuleDialogObject {
     };
   }
 
+  // The check the page asks for: each address dotted decimal with parts 0 to 255 (the end
+  // only for a range), and no other rule the same. Whether a range runs upwards is the
+  // page's own test, which it makes after this one.
   _check() {
     if (this._type !== ADDR_SINGLE && this._type !== ADDR_RANGE) return ERROR_INVALID_PARAMETER;
     const r = this._candidate();
     const a = parseIPv4(r.start);
     if (a === null || a === 0) return ERROR_INVALID_PARAMETER;
-    if (r.type === ADDR_RANGE) {
-      const b = parseIPv4(r.end);
-      if (b === null || b < a) return ERROR_INVALID_PARAMETER;
-    }
+    if (r.type === ADDR_RANGE && parseIPv4(r.end) === null) return ERROR_INVALID_PARAMETER;
     const dup = this._host.model.duplicateOf('ips', r, this._rule ? this._rule.id : 0);
     return dup ? ERROR_ALREADY_EXISTS : 0;
   }
@@ -150,6 +151,9 @@ export class IpRuleDialog extends RuleDialogObject {
   _commit() {
     const code = this._check();
     if (code) return this._fail(code);
+    // The store takes no range that runs downwards, whatever the page tested.
+    const r = this._candidate();
+    if (r.type === ADDR_RANGE && parseIPv4(r.end) < parseIPv4(r.start)) return this._fail(ERROR_INVALID_PARAMETER);
     const m = this._host.model;
     if (this._rule) m.update('ips', this._rule.id, this._candidate());
     else if (m.isFull('ips')) return this._fail(VD_ERROR_OVER_MAX_RULE);

@@ -1,6 +1,6 @@
 // What the journeys share: opening the preview (`skin serve --preview`, the console
-// simulator on its shell page), finding the console's windows, reading the simulator's call
-// log, and small stand-in pages for tab pages and dialogs that the module may not have yet.
+// simulator on its shell page), finding the console's windows, and reading the simulator's
+// call log.
 
 import { openPage, serve } from '../lib/harness.mjs';
 
@@ -91,66 +91,3 @@ export function hostWindows(tp) {
     })),
   );
 }
-
-// --- stand-in pages -------------------------------------------------------------------------
-// Served at module addresses through the harness's fixtures, which bypass the server, so each
-// carries the bridge tag that the preview puts into every page.
-
-const HEAD = `<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.0 Transitional//EN"><script src="/_host/bridge.js"></script>
-<html><head><title>Kestrix</title></head>`;
-
-// A network rules page with the port list and its Add command only.
-export const NETVIEW = `${HEAD}
-<body scroll="no">
-<script type="text/javascript" src="js/common.js"></script>
-<script type="text/javascript" src="js/include.js"></script>
-<script type="text/javascript">
-function OnLoad() {
-	g_netctrl.Initialize(document);
-	g_netctrl.NetAddPortPage = "netaddport.htm";
-	g_netctrl.CreatePortList(document.all["div_portlist"], ["Protocol", "Port Number", "Internet Access"], [115, 115, 120]);
-	g_netctrl.Update(["Allow", "Block"]);
-}
-function OnUnload() { g_netctrl.Uninitialize(); }
-function OnPortAdd() {
-	if (g_netctrl.OnPortAdd() === false)
-		alert("add failed " + g_netctrl.ErrorCode);
-}
-function OnPortDel() {
-	if (g_netctrl.SelectedCountPort > 0 && g_netctrl.ShowMsgBox("Delete?", 4) == 6)
-		g_netctrl.OnPortDel();
-}
-</script>
-<a id="add" href="#" onclick="OnPortAdd(); return false;">Add</a>
-<a id="del" href="#" onclick="OnPortDel(); return false;">Delete</a>
-<div id="div_portlist" style="width:400px; height:150px"></div>
-</body></html>`;
-
-// A port rule dialog: port typed, TCP, Allow; the host's check before OnOk.
-export const NETADDPORT = `${HEAD}
-<body scroll="no">
-<script type="text/javascript" src="js/common.js"></script>
-<script type="text/javascript">
-var g_dlg = window.external;
-g_dlg.SetWindowSize(325, 174);
-document.body.onload = function () {
-	g_dlg.Initialize(document);
-	document.all["mode"].innerText = g_dlg.AddFlag ? "add" : "edit";
-	document.all["port"].value = g_dlg.RulePort;
-};
-document.body.onunload = function () { g_dlg.Uninitialize(); };
-function OnOk() {
-	g_dlg.RulePort = document.all["port"].value;
-	g_dlg.RuleProtocol = 1;
-	g_dlg.RuleAction = 1;
-	if (!g_dlg.CheckValidPort()) {
-		alert("refused " + g_dlg.ErrorCode);
-		return;
-	}
-	g_dlg.OnOk();
-}
-</script>
-<span id="mode"></span> <input id="port" name="port">
-<a id="ok" href="#" onclick="OnOk(); return false;">OK</a>
-<a id="cancel" href="#" onclick="g_dlg.OnCancel(); return false;">Cancel</a>
-</body></html>`;
