@@ -29,7 +29,6 @@ export async function readCatalogue(doc, inventory, locale) {
   for (const m of source.matchAll(/^[ \t]*var[ \t]+([A-Za-z_$][\w$]*)[ \t]*=/gm)) names.push(m[1]);
   const frame = doc.createElement('iframe');
   frame.hidden = true;
-  frame.setAttribute('sandbox', 'allow-same-origin allow-scripts');
   doc.body.appendChild(frame);
   try {
     const w = frame.contentWindow;

@@ -7,6 +7,7 @@ import { Picker } from './picker.js';
 import { showCatalogue } from './catalogue.js';
 import { addressToState, stateToAddress } from './pages.js';
 import { isEmbedded, startSideBySide } from './side.js';
+import { whenLoaded } from './opener.js';
 import { loadInventory } from '../inventory.js';
 
 const t0 = performance.now();
@@ -31,6 +32,14 @@ if (state.side && !embedded) {
 
   // The bridge script in each page's frame finds the console here.
   window.__kestrixHost = host;
+
+  // The console first, so that its page loads while the panel is built.
+  const shown = state.open !== false ? host.show() : null;
+  if (shown && host.mainWindow) {
+    whenLoaded(host.mainWindow).then(() => {
+      host.timings.mainDrawn = performance.now();
+    });
+  }
 
   if (embedded) {
     document.documentElement.classList.add('embedded');
@@ -75,14 +84,5 @@ if (state.side && !embedded) {
     setTimeout(() => picker.markWritten(), 300);
   }
 
-  if (state.open !== false) {
-    const shown = host.show();
-    const main = host.mainWindow;
-    if (main) {
-      main.iframe.addEventListener('load', () => {
-        if (host.timings.mainDrawn === null) host.timings.mainDrawn = performance.now();
-      });
-    }
-    await shown;
-  }
+  await shown;
 }

@@ -145,6 +145,7 @@ export class Panel {
     this.$('log-clear').onclick = () => log.clear();
     const reads = this.$('log-reads');
     reads.onchange = () => list.classList.toggle('no-reads', !reads.checked);
+    for (const e of log.entries) this._logItem(e);
     log.addEventListener('begin', (e) => this._logItem(e.detail));
     log.addEventListener('entry', (e) => this._logItem(e.detail));
     // A message box is drawn under its note, as the console shows it.
