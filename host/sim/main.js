@@ -80,8 +80,9 @@ if (state.side && !embedded) {
       history.pushState(null, '', `?${q}`);
     };
     if (new URLSearchParams(location.search).get('view') === 'messages') openCatalogue();
-    // Which pages the module holds, once the console stands.
-    setTimeout(() => picker.markWritten(), 300);
+    // Which pages the module holds, asked once the main window stands.
+    const main = host.mainWindow;
+    (main ? whenLoaded(main) : Promise.resolve()).then(() => picker.markWritten());
   }
 
   await shown;

@@ -139,4 +139,17 @@ describe('workbench: page picker', () => {
       await tp.close();
     }
   });
+
+  test('the shell page asks at once for every module it loads (modulepreload)', async () => {
+    const tp = await openPreview('locale=EN_US&open=0');
+    try {
+      await tp.page.waitForSelector('#picker a.pick');
+      const preloaded = await tp.eval(() => [...document.querySelectorAll('link[rel="modulepreload"]')].map((l) => new URL(l.href).pathname));
+      const loaded = [...new Set(tp.requests.map((r) => new URL(r.url).pathname).filter((p) => /^\/_host\/.*\.js$/.test(p) && p !== '/_host/bridge.js'))];
+      assert.ok(loaded.length > 10, loaded.join());
+      assert.deepEqual(loaded.filter((p) => !preloaded.includes(p)), [], 'modules the shell loads that index.html does not preload');
+    } finally {
+      await tp.close();
+    }
+  });
 });
