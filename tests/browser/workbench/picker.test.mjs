@@ -152,4 +152,27 @@ describe('workbench: page picker', () => {
       await tp.close();
     }
   });
+
+  test('Host.show() resolves once the page it opens has loaded (for pictures of each state)', async () => {
+    const tp = await openPreview('locale=PT_BR&level=0');
+    try {
+      const shown = await tp.eval(async () => {
+        const h = window.__kestrixHost;
+        const out = [];
+        for (const s of [{ page: 'IPSVIEW.HTM' }, { page: 'SHAADD.HTM', mode: 'edit' }, { page: 'LOGCONFIG.HTM' }]) {
+          const w = await h.show(s);
+          const frame = w.kind === 'main' ? w.contentWindow.document.getElementsByName('frm_view')[0] : w.iframe;
+          out.push([w.kind, frame.contentDocument.readyState, frame.contentWindow.location.pathname]);
+        }
+        return out;
+      });
+      assert.deepEqual(shown, [
+        ['main', 'complete', '/23/PT_BR/ipsview.htm'],
+        ['dialog', 'complete', '/23/PT_BR/shaadd.htm'],
+        ['dialog', 'complete', '/23/PT_BR/logconfig.htm'],
+      ]);
+    } finally {
+      await tp.close();
+    }
+  });
 });
