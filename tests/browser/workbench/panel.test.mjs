@@ -1,48 +1,42 @@
-// The shell's control panel as a workbench: a level or Force Low set in the panel reaches a
-// page that listens (a Security Level page reduced to its callback), or the panel says when
-// it applies; fault injection takes only members the host objects have; message boxes are
+// The shell's control panel as a workbench: a level or Force Low set in the panel reaches the
+// page that listens (the Security Level page), or the panel says when it applies; fault injection takes only members the host objects have; message boxes are
 // drawn in the call log, and the catalogue view draws every message of every locale.
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { LOCALES, screenshotDir } from '../lib/harness.mjs';
-import { openPreview, mainReady, waitFor, tabs, SECVIEW } from '../journeys/preview.mjs';
+import { openPreview, mainReady, waitFor, tabs } from '../journeys/preview.mjs';
 import { OBJECTS } from '../../../host/contract.js';
-
-// The stand-in Security Level page's frame inside the main window, once it shows a level.
-async function secview(tp) {
-  const main = await mainReady(tp);
-  return waitFor('the Security Level page', async () => {
-    const f = main.childFrames()[0];
-    if (!f || !/secview\.htm$/i.test(f.url())) return null;
-    const shown = await f.evaluate(() => document.getElementById('shown') && document.getElementById('shown').innerText).catch(() => null);
-    return shown ? { main, f } : null;
-  });
-}
 
 const levelReports = (tp) =>
   tp.eval(() => window.__kestrixHost.log.entries.filter((e) => e.how === 'callback' && e.member === 'OnLevelChange').map((e) => e.args[0]));
 
+const enabled = async (main) => (await tabs(main)).map((t) => !t.disabled);
+
 describe('workbench: level and Force Low from the panel', () => {
-  test('a level chosen in the panel reaches the page that listens, and through it the main window', async () => {
-    const fixtures = { 'EN_US/SECVIEW.HTM': SECVIEW };
-    const tp = await openPreview('locale=EN_US&page=SECVIEW&level=1', { fixtures });
+  test('a level chosen in the panel reaches the Security Level page, and through it the main window; Force Low too', async () => {
+    const tp = await openPreview('locale=EN_US&page=SECVIEW&level=1');
     try {
-      const { main, f } = await secview(tp);
-      assert.equal(await f.evaluate(() => document.getElementById('shown').innerText), '1');
+      const main = await mainReady(tp);
+      await waitFor('the page listening', () => tp.eval(() => window.__kestrixHost.levelListeners() === 1));
       await tp.page.selectOption('#level', '2');
-      await waitFor('Low on the page', async () => (await f.evaluate(() => document.getElementById('shown').innerText)) === '2');
-      // Low greys the first four tabs of the main window
-      assert.deepEqual((await tabs(main)).map((t) => !t.disabled), [false, false, false, false, true]);
-      assert.deepEqual(await levelReports(tp), ['2']);
+      await waitFor('Low reported', async () => (await levelReports(tp)).includes('2'));
+      await waitFor('Low in the main window', async () => (await enabled(main)).join() === [false, false, false, false, true].join());
       assert.equal(await tp.page.locator('#level-note').isVisible(), false);
-      // Force Low: the level goes to the page again, which then asks IsForceLow
+      await tp.page.selectOption('#level', '1');
+      await waitFor('Medium in the main window', async () => (await enabled(main)).join() === [true, true, false, true, true].join());
+      // Force Low: the level goes to the page again; the page asks IsForceLow, says so in a
+      // message box and writes Low back
       await tp.page.check('#force-low');
-      await waitFor('the level reported again', async () => (await levelReports(tp)).length === 2);
-      const calls = await tp.eval(() => window.__kestrixHost.log.entries.map((e) => `${e.object}.${e.member}`));
-      assert.ok(calls.includes('secctrl.OnLevelChange'));
-      assert.match(await tp.eval(() => location.search), /forcelow=1/);
+      await waitFor('Low written by the page', () => tp.eval(() => window.__kestrixHost.model.level === 2));
+      await waitFor('Low in the main window', async () => (await enabled(main)).join() === [false, false, false, false, true].join());
+      const names = await tp.eval(() => window.__kestrixHost.log.entries.map((e) => `${e.object}.${e.member}`));
+      assert.ok(names.includes('secctrl.IsForceLow') && names.includes('secctrl.ShowMsgBox'), names.join());
+      assert.equal(tp.dialogs.length, 1);
+      await tp.page.locator('#call-log .msgbox').first().waitFor();
+      assert.equal(await tp.page.inputValue('#level'), '2');
+      assert.match(await tp.eval(() => location.search), /level=2.*forcelow=1/);
     } finally {
       await tp.close();
     }
