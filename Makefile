@@ -2,6 +2,7 @@
 # `make check`    installs what the tests need and runs every test
 # `make release`  build/release/VDSkin.dll, signed (VDSKIN_SIGN_CERT, VDSKIN_SIGN_KEY: see scripts/release.sh)
 # `make bench`    prints the build, inspection, serving and page-load figures
+# `make preview`  builds, then serves the preview with live reload on PREVIEW_PORT (8023)
 #
 # Both `make` and `make check` install missing Debian packages first (scripts/install-deps.sh).
 #
@@ -41,7 +42,7 @@ TOOL_SOURCES := CMakeLists.txt $(shell find tools tests -type f \( -name '*.cpp'
   -not -path '*/node_modules/*' 2>/dev/null)
 MODULE_INPUTS := $(wildcard module/* cmake/*) scripts/build-module.sh
 
-.PHONY: all deps check check-deps tool module release bench clean \
+.PHONY: all deps check check-deps tool module release bench preview clean \
   test-cpp test-pe test-wine test-fixture test-browser test-clangcl test-release \
   fuzz test-sanitize test-fuzz
 
@@ -136,6 +137,15 @@ fuzz: $(MODULE)
 
 bench: all
 	bash tests/bench/run.sh $(BUILD)
+
+# The preview with live reload: the console simulator on 127.0.0.1:PREVIEW_PORT, the module
+# rebuilt and every open window reloaded on each save of a source. Sources that do not build
+# still start it (with the last module built) and the shell page shows what is wrong.
+PREVIEW_PORT ?= 8023
+preview: $(TOOL_STAMP)
+	@$(MAKE) --no-print-directory $(MODULE) || \
+	  { [ -f $(MODULE) ] && echo "preview: the sources do not build (above); serving the last module built"; }
+	$(SKIN) serve $(MODULE) --preview --watch --port $(PREVIEW_PORT)
 
 clean:
 	rm -rf $(BUILD)

@@ -60,6 +60,12 @@ export function parseIPv4(text) {
   return ((parts[0] << 24) | (parts[1] << 16) | (parts[2] << 8) | parts[3]) >>> 0;
 }
 
+// "hh:mm:ss" of a second of the day.
+function clock(secs) {
+  const p = (n) => String(n).padStart(2, '0');
+  return `${p(Math.floor(secs / 3600))}:${p(Math.floor(secs / 60) % 60)}:${p(secs % 60)}`;
+}
+
 export class FirewallModel extends EventTarget {
   constructor() {
     super();
@@ -138,7 +144,7 @@ export class FirewallModel extends EventTarget {
   }
 
   // The event log of one day. Entries are made up from the date, so a day always shows the
-  // same entries.
+  // same entries; every day has every category and every result, and the odd entries below.
   logEntries(date) {
     const d = new Date(date.getFullYear(), date.getMonth(), date.getDate());
     let seed = d.getFullYear() * 400 + d.getMonth() * 31 + d.getDate();
@@ -147,19 +153,17 @@ export class FirewallModel extends EventTarget {
       return seed % n;
     };
     const programs = ['iexplore.exe', 'msnmsgr.exe', 'svchost.exe', 'fshare.exe', 'skype.exe'];
-    const count = 6 + rnd(10);
+    const count = 7 + rnd(9);
+    const shift = rnd(5);
     const entries = [];
     for (let i = 0; i < count; i++) {
-      const secs = Math.floor(((i + rnd(100) / 100) * 86400) / count);
-      const hh = String(Math.floor(secs / 3600)).padStart(2, '0');
-      const mm = String(Math.floor(secs / 60) % 60).padStart(2, '0');
-      const ss = String(secs % 60).padStart(2, '0');
+      const secs = Math.floor(((i + rnd(100) / 100) * 86400) / (count + 1));
       const program = programs[rnd(programs.length)];
-      const category = rnd(7);
-      const action = rnd(5);
+      const category = i % 7;
+      const action = (i + shift) % 5;
       entries.push({
         id: i + 1,
-        time: `${hh}:${mm}:${ss}`,
+        time: clock(secs),
         category,
         action,
         name: category === 5 ? ['PortScan', 'Blaster', 'NetBus'][rnd(3)] : program.replace(/\.exe$/, ''),
@@ -170,11 +174,21 @@ export class FirewallModel extends EventTarget {
         port: category < 2 ? 0 : 1 + rnd(65534),
       });
     }
-    // One entry without category, result or port, so that the detail's empty fields show.
-    entries.push({
-      id: count + 1, time: '23:59:59', category: -1, action: -1, name: '', filename: '',
-      filepath: '', filedesc: '', ip: '', port: 0,
-    });
+    const odd = [
+      // codes the catalogue has no caption for
+      { category: 7, action: 5, name: 'kxcore', filename: 'kxcore.exe', filepath: 'C:\\Program Files\\Kestrix\\kxcore.exe',
+        filedesc: 'An event of a newer engine', ip: '10.0.0.8', port: 8080 },
+      // no address and no port
+      { category: 2, action: 0, name: 'netsvc', filename: 'netsvc.exe', filepath: 'C:\\Windows\\System32\\netsvc.exe',
+        filedesc: 'Listening on every address', ip: '0.0.0.0', port: 0 },
+      // characters that read as markup, and a file name longer than its box
+      { category: 2, action: 1, name: 'setup', filename: 'a_program_with_a_very_long_file_name_that_does_not_fit_its_box_setup.exe',
+        filepath: 'C:\\Downloads\\<b>bold</b> & <script>alert(1)</script>\\setup.exe', filedesc: 'Installer of <i>Tools</i> & "more"',
+        ip: '192.168.0.20', port: 443 },
+      // no category, result or port, so that the detail's empty fields show
+      { category: -1, action: -1, name: '', filename: '', filepath: '', filedesc: '', ip: '', port: 0 },
+    ];
+    odd.forEach((e, i) => entries.push({ id: count + i + 1, time: clock(86340 + i * 19 - odd.length * 19), ...e }));
     return entries;
   }
 }

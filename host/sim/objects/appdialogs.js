@@ -44,10 +44,13 @@ export class AppAddDialog extends RuleDialogObject {
 
   // Browse: the console's file chooser, here a prompt for the program file's path.
   OnFind() {
-    const path = this._host.shellWindow.prompt('Program file to add:', 'C:\\Program Files\\');
-    if (path && /[^\\/]\.exe$/i.test(path.trim())) {
-      const exe = path.trim().split(/[\\/]/).pop();
-      this._choose({ name: exe.replace(/\.exe$/i, ''), exe, path: path.trim(), version: '', company: '' });
+    const answer = this._host.shellWindow.prompt('Program file to add:', 'C:\\Program Files\\');
+    const path = answer ? String(answer).trim() : '';
+    if (/[^\\/]\.exe$/i.test(path)) {
+      // a file of an installed program brings that program's details
+      const known = this._host.model.installed.find((p) => p.path.toLowerCase() === path.toLowerCase());
+      const exe = path.split(/[\\/]/).pop();
+      this._choose(known || { name: exe.replace(/\.exe$/i, ''), exe, path, version: '', company: '' });
     }
     return this._ok(true);
   }

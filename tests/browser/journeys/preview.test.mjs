@@ -162,7 +162,9 @@ describe('preview: injected host failures', () => {
       assert.deepEqual(enabled(await tabs(main)), [true, true, true, true, true]);
       const names = await callNames(tp);
       assert.ok(!names.includes('secctrl.Update'), names.join());
-      assert.equal(await main.evaluate(() => window.external.ErrorCode), 5);
+      // the program rules page's calls have succeeded since, so the log tells of the failure
+      const [get] = await hostLog(tp, { object: 'main', member: 'GetSecCtrl' });
+      assert.equal(get.fault, 'fail');
       assert.deepEqual(tp.dialogs, []);
     } finally {
       await tp.close();

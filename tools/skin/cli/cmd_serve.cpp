@@ -2,21 +2,138 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include "command.h"
+#include "skin/inventory.h"
 #include "skin/io.h"
 #include "skin/resources.h"
 #include "skin/serve.h"
+#include "skin/watch.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// The build script, from the repository the executable was built in (or
+// the one above the current directory): the script `make` runs for the
+// module.
+std::optional<fs::path> findBuildScript() {
+  auto search = [](fs::path dir) -> std::optional<fs::path> {
+    std::error_code ec;
+    while (!dir.empty()) {
+      auto script = dir / "scripts" / "build-module.sh";
+      if (fs::is_regular_file(script, ec)) return script;
+      if (dir == dir.parent_path()) break;
+      dir = dir.parent_path();
+    }
+    return std::nullopt;
+  };
+  std::error_code ec;
+  auto exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec)
+    if (auto s = search(exe.parent_path())) return s;
+  auto cwd = fs::current_path(ec);
+  if (!ec) return search(cwd);
+  return std::nullopt;
+}
+
+// Which file is there now: a rebuilt module replaces the old by rename.
+struct FileId {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{};
+  bool operator==(const FileId& o) const {
+    return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec;
+  }
+};
+std::optional<FileId> fileId(const fs::path& p) {
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) return std::nullopt;
+  return FileId{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+// Rebuilds the module when the sources change and serves it once it is
+// built and verified; a build that fails is reported and changes nothing
+// that is served.
+class Rebuilder {
+ public:
+  Rebuilder(skin::serve::Server& server, std::shared_ptr<skin::serve::LiveState> live,
+            fs::path module, fs::path script, fs::path src)
+      : server_(server),
+        live_(std::move(live)),
+        module_(std::move(module)),
+        src_(std::move(src)),
+        argv_{"/bin/bash", script.string(), module_.parent_path().string()},
+        loaded_(fileId(module_)) {
+    // The script stages its own repository unless told another tree; its
+    // own tree is left to it, so that it applies the repository's list of
+    // pending files as `make` does.
+    std::error_code ec;
+    if (!fs::equivalent(src_, script.parent_path().parent_path(), ec)) argv_.push_back(src_);
+  }
+
+  void rebuild() {
+    std::lock_guard lock(mutex_);
+    auto t0 = std::chrono::steady_clock::now();
+    auto run = skin::serve::runProgram(argv_);
+    auto ms = [&t0] {
+      return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - t0)
+                                        .count());
+    };
+    if (!run.ok()) {
+      auto problems = skin::serve::parseBuildOutput(run.output, src_);
+      std::string text;
+      for (const auto& p : problems)
+        text += "  " + (p.file.empty() ? std::string("build") : p.file) +
+                (p.line > 0 ? ":" + std::to_string(p.line) : std::string()) + ": " + p.message +
+                "\n";
+      live_->failed(std::move(problems));
+      std::fprintf(
+          stderr, "skin serve: the build failed (%lld ms); still serving generation %llu\n%s", ms(),
+          static_cast<unsigned long long>(live_->snapshot().generation), text.c_str());
+      return;
+    }
+    auto id = fileId(module_);
+    if (id && loaded_ && *id == *loaded_) {
+      live_->cleared();
+      std::fprintf(stderr, "skin serve: built in %lld ms; the module served is up to date\n", ms());
+      return;
+    }
+    try {
+      auto fresh = std::make_shared<const skin::Module>(skin::Module::load(module_));
+      server_.setModule(std::move(fresh));
+      loaded_ = id;
+      live_->served();
+      std::fprintf(stderr, "skin serve: rebuilt in %lld ms; serving generation %llu\n", ms(),
+                   static_cast<unsigned long long>(live_->snapshot().generation));
+    } catch (const std::exception& e) {
+      live_->failed({{"", 0, std::string("the rebuilt module cannot be read: ") + e.what()}});
+    }
+  }
+
+ private:
+  skin::serve::Server& server_;
+  std::shared_ptr<skin::serve::LiveState> live_;
+  fs::path module_;
+  fs::path src_;
+  std::vector<std::string> argv_;
+  std::optional<FileId> loaded_;
+  std::mutex mutex_;
+};
 
 // Warns about pages whose charset declaration the bridge tag pushes out of
 // the first 1024 bytes, where a browser looks for it.
@@ -38,7 +155,9 @@ void warnAboutCharsetReach(const skin::Module& module) {
 
 }  // namespace
 
-SKIN_COMMAND(serve, "MODULE [--port N] [--preview] [--host-dir DIR] [--log]",
+SKIN_COMMAND(serve,
+             "MODULE [--port N] [--preview [--watch] [--watch-dir DIR]... [--src DIR]] "
+             "[--host-dir DIR] [--log]",
              "serve the module's pages to a browser on 127.0.0.1",
              "Answers GET and HEAD for /23/<resource name>, looked up as the loader does\n"
              "(case and language ignored), so that a page's relative references resolve as\n"
@@ -58,14 +177,35 @@ SKIN_COMMAND(serve, "MODULE [--port N] [--preview] [--host-dir DIR] [--log]",
              "  --host-dir DIR  the simulator's folder (default: the first host/ folder with an\n"
              "                  index.html above the skin executable, else above the current\n"
              "                  directory)\n"
+             "  --watch         live reload: when a source changes, rebuild the module as make\n"
+             "                  does (scripts/build-module.sh: only what changed is restaged,\n"
+             "                  then link and verify) and serve it; every open preview window\n"
+             "                  reloads. A change that fails staging or verify is shown in\n"
+             "                  the shell page (file, line, message) and the last good module\n"
+             "                  stays served. A burst of edits rebuilds once. MODULE must be\n"
+             "                  the build's BUILD/VDSkin.dll. Needs --preview.\n"
+             "  --watch-dir DIR watch DIR (and the folders below it) in place of the locale\n"
+             "                  folders and SHARED of the sources; may be given again\n"
+             "  --src DIR       the source tree the build stages (default: the repository\n"
+             "                  holding scripts/build-module.sh above the skin executable)\n"
              "  --log           print every request to standard error\n"
              "\n"
-             "On start it prints the address to open; Ctrl+C (or SIGTERM) stops it.") {
+             "Without --preview, / is a short page naming the module and its first page. With\n"
+             "--preview, a page the module does not hold is answered 404 with a page naming\n"
+             "the source file that would hold it; /_host/status.json gives the live state\n"
+             "({generation, ok, problems}) and /_host/live streams it as server-sent events.\n"
+             "\n"
+             "On start it prints the address to open; Ctrl+C (or SIGTERM) stops it. `make\n"
+             "preview` builds, then serves build/VDSkin.dll with --preview --watch on\n"
+             "PREVIEW_PORT (default 8023).") {
   const auto& self = skin_cmd_def_serve;
   std::string modulePath;
   int port = 8023;
   skin::serve::Options options;
   bool log = false;
+  bool watch = false;
+  std::vector<fs::path> watchDirs;
+  fs::path src;
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -89,6 +229,17 @@ SKIN_COMMAND(serve, "MODULE [--port N] [--preview] [--host-dir DIR] [--log]",
       auto v = value("--host-dir");
       if (!v || v->empty()) return skin::cli::usageError(self, "--host-dir needs a folder");
       options.hostDir = *v;
+    } else if (a == "--watch-dir" || a.starts_with("--watch-dir=")) {
+      auto v = value("--watch-dir");
+      if (!v || v->empty()) return skin::cli::usageError(self, "--watch-dir needs a folder");
+      watchDirs.emplace_back(*v);
+      watch = true;
+    } else if (a == "--src" || a.starts_with("--src=")) {
+      auto v = value("--src");
+      if (!v || v->empty()) return skin::cli::usageError(self, "--src needs a folder");
+      src = *v;
+    } else if (a == "--watch") {
+      watch = true;
     } else if (a == "--preview") {
       options.preview = true;
     } else if (a == "--log") {
@@ -104,8 +255,42 @@ SKIN_COMMAND(serve, "MODULE [--port N] [--preview] [--host-dir DIR] [--log]",
   if (modulePath.empty()) return skin::cli::usageError(self, "no module given");
   if (!options.hostDir.empty() && !options.preview)
     return skin::cli::usageError(self, "--host-dir goes with --preview");
+  if (watch && !options.preview) return skin::cli::usageError(self, "--watch goes with --preview");
+  if (!src.empty() && !watch) return skin::cli::usageError(self, "--src goes with --watch");
 
-  auto module = skin::Module::load(modulePath);
+  fs::path script;
+  if (watch) {
+    if (fs::path(modulePath).filename() != "VDSkin.dll")
+      return skin::cli::usageError(
+          self, "--watch rebuilds BUILD/VDSkin.dll: give the build's module as MODULE");
+    auto found = findBuildScript();
+    if (!found)
+      throw skin::InputError(
+          "--watch: no scripts/build-module.sh found above the skin executable or the current "
+          "directory");
+    script = *found;
+    // The build runs this very tool unless SKIN names another.
+    std::error_code exeError;
+    auto exe = fs::read_symlink("/proc/self/exe", exeError);
+    if (!exeError) ::setenv("SKIN", exe.c_str(), 0);
+    if (src.empty()) src = script.parent_path().parent_path();
+    std::error_code ec;
+    src = fs::canonical(src, ec);
+    if (ec) throw skin::InputError("--src: " + ec.message());
+    if (watchDirs.empty()) {
+      for (auto loc : skin::inventory::kLocales)
+        if (fs::is_directory(src / loc, ec)) watchDirs.push_back(src / loc);
+      if (fs::is_directory(src / skin::inventory::kSharedSource, ec))
+        watchDirs.push_back(src / skin::inventory::kSharedSource);
+      if (watchDirs.empty())
+        throw skin::InputError(src.string() + " holds no locale folder to watch");
+    }
+  }
+
+  auto module = std::make_shared<const skin::Module>(skin::Module::load(modulePath));
+  options.moduleName = modulePath;
+  auto live = std::make_shared<skin::serve::LiveState>();
+  options.live = live;
 
   if (options.preview) {
     if (options.hostDir.empty()) {
@@ -122,7 +307,7 @@ SKIN_COMMAND(serve, "MODULE [--port N] [--preview] [--host-dir DIR] [--log]",
     if (!std::filesystem::is_regular_file(options.hostDir / "index.html", ec))
       std::fprintf(stderr, "skin serve: warning: %s has no index.html; / will be 404\n",
                    options.hostDir.c_str());
-    warnAboutCharsetReach(module);
+    warnAboutCharsetReach(*module);
   }
 
   // Stop signals are taken by one thread that stops the server; every other
@@ -141,13 +326,28 @@ SKIN_COMMAND(serve, "MODULE [--port N] [--preview] [--host-dir DIR] [--log]",
   std::string base = "http://127.0.0.1:" + std::to_string(bound) + "/";
   std::string open = base;
   if (!options.preview) {
-    auto page = skin::serve::startPage(module);
+    auto page = skin::serve::startPage(*module);
     if (page) open = base + "23/" + *page;
   }
   std::printf(
       "serving %s at %s - open %s%s\n", modulePath.c_str(), base.c_str(), open.c_str(),
       options.preview ? (" (simulator from " + options.hostDir.string() + ")").c_str() : "");
   std::fflush(stdout);
+
+  // Live reload: a build at once (the status then says whether the sources
+  // build as they stand), then one for each burst of changes.
+  std::unique_ptr<Rebuilder> rebuilder;
+  std::unique_ptr<skin::serve::Watcher> watcher;
+  std::thread firstBuild;
+  if (watch) {
+    rebuilder = std::make_unique<Rebuilder>(server, live, fs::absolute(modulePath), script, src);
+    watcher = std::make_unique<skin::serve::Watcher>(
+        watchDirs, std::chrono::milliseconds(100),
+        [r = rebuilder.get()](const std::vector<fs::path>&) { r->rebuild(); });
+    std::fprintf(stderr, "skin serve: watching %zu folder%s of %s; an edit rebuilds the module\n",
+                 watchDirs.size(), watchDirs.size() == 1 ? "" : "s", src.c_str());
+    firstBuild = std::thread([r = rebuilder.get()] { r->rebuild(); });
+  }
 
   std::atomic<bool> done{false};
   std::thread waiter([&] {
@@ -171,6 +371,8 @@ SKIN_COMMAND(serve, "MODULE [--port N] [--preview] [--host-dir DIR] [--log]",
   bool ok = server.run();
   done = true;
   waiter.join();
+  if (firstBuild.joinable()) firstBuild.join();
+  watcher.reset();
   if (!ok) {
     std::fprintf(stderr, "skin serve: the server stopped with an error\n");
     return 1;

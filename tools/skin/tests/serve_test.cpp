@@ -149,7 +149,6 @@ TEST(ServeHandler, RefusesEverythingOutsideTheModule) {
       "/23/EN_US/",
       "/23/",
       "/23",
-      "/",
       // traversal, plain and encoded; even one that would land inside
       "/23/../etc/passwd",
       "/23/EN_US/../../etc/passwd",

@@ -14,6 +14,14 @@
 //   GET|HEAD /                     <host dir>/index.html, the shell page
 //   GET|HEAD /_host/inventory.json the inventory (skin::inventory::toJson())
 //   GET|HEAD /_host/<path>         <host dir>/<path>, confined to that folder
+//   GET|HEAD /_host/status.json    the live state: {generation, ok, problems}
+//   GET      /_host/live           the live state as a stream of server-sent
+//                                  events, one each time it changes
+//
+// A page (.HTM) the module does not hold is answered, in preview, with a 404
+// whose body is a short page naming the resource and the source file that
+// would hold it. Without preview, / is a short page saying what the server
+// is; every other name outside the module is a bare 404.
 //
 // Everything else is 404, any other method 405. No file of the machine is
 // ever served from /23/, and nothing is listed. Module resources go out
@@ -35,9 +43,12 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -73,8 +84,56 @@ struct Limits {
   int maxRequestsPerConnection = 1000;
 };
 
+// One problem of a build that failed: the source file (relative to the
+// source tree, or "" when none is known), its line (0 when none is known)
+// and what is wrong.
+struct Problem {
+  std::string file;
+  int line = 0;
+  std::string message;
+  friend bool operator==(const Problem&, const Problem&) = default;
+};
+
+// What the preview tells its windows: the generation of the module served
+// (1 for the module loaded at start, one more for each module rebuilt and
+// loaded), whether the last build of the sources succeeded, and what broke
+// it when not. Shared by the watcher that rebuilds and the server's
+// streams; safe from any thread.
+class LiveState {
+ public:
+  struct Snapshot {
+    std::uint64_t generation = 1;
+    bool ok = true;
+    std::vector<Problem> problems;
+    std::uint64_t revision = 0;  // one more for every change of the above
+  };
+  Snapshot snapshot() const;
+  // A new module is served: the next generation, no problems.
+  void served();
+  // The sources build again but the module is the one already served.
+  void cleared();
+  // The last build failed; the module served stays.
+  void failed(std::vector<Problem> problems);
+  // Blocks until the revision differs from `seen` or `wait` has passed.
+  Snapshot waitForChange(std::uint64_t seen, std::chrono::milliseconds wait) const;
+
+ private:
+  void changed();
+  mutable std::mutex mutex_;
+  mutable std::condition_variable cv_;
+  Snapshot state_;
+};
+
+// {"generation":N,"ok":true|false,"problems":[{"file":"EN_US/MAIN.HTM","line":3,"message":"..."}]}
+std::string statusJson(const LiveState::Snapshot& s);
+
 struct Options {
   bool preview = false;
+  // How / without preview names the module ("build/VDSkin.dll").
+  std::string moduleName;
+  // Preview: the live state to report; the handler keeps one of its own
+  // (generation 1, ok) when none is given.
+  std::shared_ptr<LiveState> live;
   // Preview: the folder holding the simulator (index.html, bridge.js, ...).
   std::filesystem::path hostDir;
   // The port a request's Host must name (Server::bind sets it).
@@ -105,6 +164,14 @@ struct Response {
   // into `storage`.
   std::span<const std::uint8_t> body;
   std::shared_ptr<const std::string> storage;
+  // Keeps the module that `body` points into alive while it is sent.
+  std::shared_ptr<const void> owner;
+  // A stream in place of `body` (server-sent events): the transport sends
+  // the head without a Content-Length, then what each call returns, until a
+  // call returns nullopt, the client goes away or the server stops, and
+  // closes the connection. A call blocks for a short while at most (a
+  // quarter of a second) and returns "" when it has nothing to send.
+  std::function<std::optional<std::string>()> stream;
 
   std::string_view text() const {
     return {reinterpret_cast<const char*>(body.data()), body.size()};
@@ -115,10 +182,12 @@ struct Response {
 
 // Maps a request to its response, without any socket. `target` is the
 // request target as sent (path and optional query, still percent-encoded).
-// Safe to call from several threads at once; the module must outlive it.
+// Safe to call from several threads at once; a module given by reference
+// must outlive it, one given by shared pointer is kept while in use.
 class Handler {
  public:
   explicit Handler(const Module& module, Options options = {});
+  explicit Handler(std::shared_ptr<const Module> module, Options options = {});
   // The whole request: Host checked, Range applied.
   Response handle(const Request& request) const;
   // As for a request with the server's own Host and no other header.
@@ -127,14 +196,26 @@ class Handler {
   const Options& options() const { return options_; }
   // The port the Host header must name; set before serving.
   void setPort(int port) { options_.port = port; }
+  // Serves `module` from now on; requests being answered keep the old one
+  // until they end. Copies of the handler share the module.
+  void setModule(std::shared_ptr<const Module> module) const;
+  std::shared_ptr<const Module> module() const;
+  const std::shared_ptr<LiveState>& live() const { return options_.live; }
 
  private:
+  struct Slot {
+    mutable std::mutex mutex;
+    std::shared_ptr<const Module> module;
+  };
   Response route(std::string_view method, std::string_view target) const;
   Response resource(std::string_view name) const;
+  Response missingPage(std::string_view name) const;
+  Response aboutPage() const;
+  Response liveStream() const;
   Response hostFile(std::string_view relative) const;
   bool ownHost(std::string_view host) const;
 
-  const Module& module_;
+  std::shared_ptr<Slot> slot_;
   Options options_;
   std::filesystem::path hostRoot_;  // canonical form of options_.hostDir, or empty
 };
@@ -176,11 +257,17 @@ std::optional<std::filesystem::path> findHostDir();
 // else the first .HTM resource, else nullopt.
 std::optional<std::string> startPage(const Module& module);
 
+// The source file that holds a resource ("EN_US/MAIN.HTM" -> "EN_US/MAIN.HTM",
+// a file the inventory keeps once -> "SHARED/JS/COMMON.JS"), or nullopt for
+// a name the inventory does not give that folder.
+std::optional<std::string> sourceFileOf(std::string_view resourceName);
+
 // An HTTP/1.1 server over a Handler, bound to 127.0.0.1 only: one thread
 // per connection, up to Options::limits.
 class Server {
  public:
   Server(const Module& module, Options options = {});
+  Server(std::shared_ptr<const Module> module, Options options = {});
   ~Server();
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
@@ -198,6 +285,8 @@ class Server {
   void setLog(bool on);
 
   const Handler& handler() const;
+  // Serves `module` from now on (Handler::setModule).
+  void setModule(std::shared_ptr<const Module> module);
 
  private:
   struct Impl;

@@ -203,7 +203,139 @@ int hexValue(char c) {
   return -1;
 }
 
+// Text for an HTML page: the five characters with a meaning there escaped,
+// bytes that are not printable shown as '?'.
+std::string htmlText(std::string_view s) {
+  std::string out;
+  for (unsigned char c : s) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out.push_back(c < 0x20 || c == 0x7f ? '?' : static_cast<char>(c));
+    }
+  }
+  return out;
+}
+
+std::string jsonString(std::string_view s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x20 || c == 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\u%04x", c);
+      out += hex;
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  return out + "\"";
+}
+
+std::string upperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+Response htmlPage(int status, std::string_view title, std::string_view bodyHtml) {
+  std::string page = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>";
+  page += htmlText(title);
+  page +=
+      "</title><style>body{font:13px/1.5 Tahoma,Verdana,sans-serif;margin:16px;color:#222}"
+      "h1{font-size:15px}code{background:#eee;padding:0 3px}</style></head><body><h1>";
+  page += htmlText(title);
+  page += "</h1>\n";
+  page += bodyHtml;
+  page += "</body></html>\n";
+  auto r = textResponse(status, std::move(page));
+  r.contentType = "text/html; charset=utf-8";
+  return r;
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------------------
+
+LiveState::Snapshot LiveState::snapshot() const {
+  std::lock_guard lock(mutex_);
+  return state_;
+}
+
+void LiveState::changed() {
+  ++state_.revision;
+  cv_.notify_all();
+}
+
+void LiveState::served() {
+  std::lock_guard lock(mutex_);
+  ++state_.generation;
+  state_.ok = true;
+  state_.problems.clear();
+  changed();
+}
+
+void LiveState::cleared() {
+  std::lock_guard lock(mutex_);
+  if (state_.ok) return;
+  state_.ok = true;
+  state_.problems.clear();
+  changed();
+}
+
+void LiveState::failed(std::vector<Problem> problems) {
+  std::lock_guard lock(mutex_);
+  if (!state_.ok && state_.problems == problems) return;
+  state_.ok = false;
+  state_.problems = std::move(problems);
+  changed();
+}
+
+LiveState::Snapshot LiveState::waitForChange(std::uint64_t seen,
+                                             std::chrono::milliseconds wait) const {
+  std::unique_lock lock(mutex_);
+  cv_.wait_for(lock, wait, [&] { return state_.revision != seen; });
+  return state_;
+}
+
+std::string statusJson(const LiveState::Snapshot& s) {
+  std::string out = "{\"generation\":" + std::to_string(s.generation) +
+                    ",\"ok\":" + (s.ok ? "true" : "false") + ",\"problems\":[";
+  for (std::size_t i = 0; i < s.problems.size(); ++i) {
+    const auto& p = s.problems[i];
+    if (i) out += ',';
+    out += "{\"file\":" + jsonString(p.file) + ",\"line\":" + std::to_string(p.line) +
+           ",\"message\":" + jsonString(p.message) + "}";
+  }
+  return out + "]}";
+}
+
+std::optional<std::string> sourceFileOf(std::string_view resourceName) {
+  auto split = inventory::splitName(resourceName);
+  if (!split) return std::nullopt;
+  const auto* spec = inventory::find(split->path);
+  if (!spec || !spec->present(split->locale)) return std::nullopt;
+  std::string folder(inventory::isShared(*spec) ? inventory::kSharedSource
+                                                : inventory::kLocales[split->locale]);
+  return folder + "/" + std::string(split->path);
+}
 
 std::optional<std::string> Response::header(std::string_view name) const {
   if (equalsNoCase(name, "Content-Type") && !contentType.empty()) return contentType;
@@ -448,12 +580,27 @@ std::optional<std::string> startPage(const Module& module) {
 // ---------------------------------------------------------------------------
 
 Handler::Handler(const Module& module, Options options)
-    : module_(module), options_(std::move(options)) {
+    : Handler(std::shared_ptr<const Module>(&module, [](const Module*) {}), std::move(options)) {}
+
+Handler::Handler(std::shared_ptr<const Module> module, Options options)
+    : slot_(std::make_shared<Slot>()), options_(std::move(options)) {
+  slot_->module = std::move(module);
+  if (options_.preview && !options_.live) options_.live = std::make_shared<LiveState>();
   if (options_.preview && !options_.hostDir.empty()) {
     std::error_code ec;
     auto root = fs::canonical(options_.hostDir, ec);
     if (!ec && fs::is_directory(root, ec)) hostRoot_ = root;
   }
+}
+
+void Handler::setModule(std::shared_ptr<const Module> module) const {
+  std::lock_guard lock(slot_->mutex);
+  slot_->module = std::move(module);
+}
+
+std::shared_ptr<const Module> Handler::module() const {
+  std::lock_guard lock(slot_->mutex);
+  return slot_->module;
 }
 
 Response Handler::handle(const Request& request) const {
@@ -519,7 +666,15 @@ Response Handler::route(std::string_view method, std::string_view target) const 
         auto body = spanOf(*json);
         return entity("application/json", body, std::move(json));
       }
+      if (p == "/_host/status.json") {
+        auto json = std::make_shared<const std::string>(statusJson(options_.live->snapshot()));
+        auto body = spanOf(*json);
+        return entity("application/json; charset=utf-8", body, std::move(json));
+      }
+      if (p == "/_host/live") return liveStream();
       if (p.starts_with("/_host/")) return hostFile(p.substr(7));
+    } else if (p == "/") {
+      return aboutPage();
     }
   } catch (const std::exception&) {
     return textResponse(500, "internal error\n");
@@ -528,13 +683,14 @@ Response Handler::route(std::string_view method, std::string_view target) const 
 }
 
 Response Handler::resource(std::string_view name) const {
+  auto module = this->module();
   std::optional<Resource> found;
   try {
-    found = module_.find(name, kRtHtml);
+    found = module->find(name, kRtHtml);
   } catch (const std::exception&) {
     // A name the lookup cannot even spell (bad UTF-8) is not in the module.
   }
-  if (!found) return notFound();
+  if (!found) return options_.preview && isPage(name) ? missingPage(name) : notFound();
   auto bytes = found->bytes();
   auto type = std::string(contentTypeFor(name));
   if (options_.preview && isPage(name)) {
@@ -543,7 +699,87 @@ Response Handler::resource(std::string_view name) const {
     auto body = spanOf(*storage);
     return entity(std::move(type), body, std::move(storage));
   }
-  return entity(std::move(type), bytes);
+  auto r = entity(std::move(type), bytes);
+  r.owner = std::move(module);
+  return r;
+}
+
+// A 404 a person can read in the preview's window: what the window asked
+// for and where its source would be written.
+Response Handler::missingPage(std::string_view name) const {
+  auto upper = upperAscii(name);
+  std::string body = "<p>The module has no page <code>" + htmlText(upper) + "</code>.</p>\n";
+  if (auto source = sourceFileOf(upper)) {
+    body += "<p>Its source is <code>" + htmlText(*source) +
+            "</code>, not written yet. Once it is, the build puts it into the module.</p>\n";
+  } else if (auto split = inventory::splitName(upper)) {
+    body += "<p>The inventory gives the folder <code>" +
+            htmlText(inventory::kLocales[split->locale]) +
+            "</code> no such file, so no source file holds it: look for a misspelt name in the "
+            "page that links here.</p>\n";
+  } else {
+    body +=
+        "<p>The name does not start with a locale folder of the inventory, so no source file "
+        "holds it.</p>\n";
+  }
+  return htmlPage(404, "Page not in the module", body);
+}
+
+// What a browser pointed at / sees without the preview.
+Response Handler::aboutPage() const {
+  std::string name = options_.moduleName.empty() ? "the module" : options_.moduleName;
+  std::string body = "<p>This is <code>skin serve</code>, serving <code>" + htmlText(name) +
+                     "</code> as the console's embedded browser reads it: each resource at "
+                     "<code>/23/&lt;resource name&gt;</code>, bytes unchanged.</p>\n";
+  if (auto start = startPage(*module())) {
+    auto link = "/23/" + *start;
+    body += "<p>The module's pages start at <a href=\"" + htmlText(link) + "\">" + htmlText(link) +
+            "</a>.</p>\n";
+  }
+  body +=
+      "<p>The preview (the console simulator, with the host's objects, the control panel and "
+      "live reload) needs <code>--preview</code>: <code>skin serve " +
+      htmlText(name) + " --preview</code>, or <code>make preview</code>.</p>\n";
+  return htmlPage(200, "skin serve", body);
+}
+
+// Server-sent events: the state at once, then each change; a comment line
+// every two seconds keeps proxies and the transport's send time-out from
+// taking a quiet stream for a dead one, and finds clients that went away.
+Response Handler::liveStream() const {
+  Response r;
+  r.status = 200;
+  r.contentType = "text/event-stream";
+  r.headers = {{"Cache-Control", "no-store"}};
+  auto live = options_.live;
+  struct Cursor {
+    std::optional<std::uint64_t> seen;
+    std::chrono::steady_clock::time_point lastSent;
+  };
+  auto cursor = std::make_shared<Cursor>();
+  r.stream = [live, cursor]() -> std::optional<std::string> {
+    using namespace std::chrono_literals;
+    auto now = std::chrono::steady_clock::now();
+    if (!cursor->seen) {
+      auto s = live->snapshot();
+      cursor->seen = s.revision;
+      cursor->lastSent = now;
+      return "retry: 1000\ndata: " + statusJson(s) + "\n\n";
+    }
+    auto s = live->waitForChange(*cursor->seen, 250ms);
+    now = std::chrono::steady_clock::now();
+    if (s.revision != *cursor->seen) {
+      cursor->seen = s.revision;
+      cursor->lastSent = now;
+      return "data: " + statusJson(s) + "\n\n";
+    }
+    if (now - cursor->lastSent >= 2s) {
+      cursor->lastSent = now;
+      return std::string(":\n\n");
+    }
+    return std::string();
+  };
+  return r;
 }
 
 Response Handler::hostFile(std::string_view relative) const {
@@ -755,8 +991,8 @@ bool sendResponse(int fd, const Response& r, bool headOnly, bool keepAlive, bool
   head += "\r\n";
   if (!r.contentType.empty()) head += "Content-Type: " + r.contentType + "\r\n";
   for (const auto& [k, v] : r.headers) head += k + ": " + v + "\r\n";
-  head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
-  if (!keepAlive)
+  if (!r.stream) head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
+  if (!keepAlive || r.stream)
     head += "Connection: close\r\n";
   else if (http10)
     head += "Connection: keep-alive\r\n";
@@ -801,7 +1037,7 @@ std::string printable(std::string_view s) {
 }  // namespace
 
 struct Server::Impl {
-  Impl(const Module& m, Options o) : handler(m, std::move(o)) {}
+  Impl(std::shared_ptr<const Module> m, Options o) : handler(std::move(m), std::move(o)) {}
 
   Handler handler;
   int listenFd = -1;
@@ -900,7 +1136,15 @@ struct Server::Impl {
     if (log.load(std::memory_order_relaxed))
       std::fprintf(stderr, "%s %s %d\n", printable(p.request.method).c_str(),
                    printable(p.request.target).c_str(), r.status);
-    sendResponse(fd, r, p.request.method == "HEAD", keepAlive, p.http10, limits());
+    bool head = p.request.method == "HEAD";
+    if (!sendResponse(fd, r, head, keepAlive, p.http10, limits()) || !r.stream || head) return;
+    // A stream: until it ends, the client goes away or the server stops.
+    while (!stopRequested) {
+      auto chunk = r.stream();
+      if (!chunk) break;
+      if (chunk->empty()) continue;
+      if (!sendAll(fd, {{chunk->data(), chunk->size()}}, limits())) break;
+    }
   }
 
   void serve(int fd) {
@@ -942,6 +1186,7 @@ struct Server::Impl {
       } catch (const std::exception&) {
         r = refusal(500, "internal error\n");
       }
+      if (r.stream) keepAlive = false;  // a stream ends with its connection
       answer(fd, r, p, keepAlive);
       if (!keepAlive) {
         lingeringClose(fd);
@@ -953,7 +1198,10 @@ struct Server::Impl {
 };
 
 Server::Server(const Module& module, Options options)
-    : impl_(std::make_unique<Impl>(module, std::move(options))) {
+    : Server(std::shared_ptr<const Module>(&module, [](const Module*) {}), std::move(options)) {}
+
+Server::Server(std::shared_ptr<const Module> module, Options options)
+    : impl_(std::make_unique<Impl>(std::move(module), std::move(options))) {
   impl_->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (impl_->wakeFd < 0)
     throw InputError(std::string("cannot create an event: ") + std::strerror(errno));
@@ -1048,6 +1296,10 @@ void Server::setLog(bool on) {
 
 const Handler& Server::handler() const {
   return impl_->handler;
+}
+
+void Server::setModule(std::shared_ptr<const Module> module) {
+  impl_->handler.setModule(std::move(module));
 }
 
 }  // namespace skin::serve

@@ -1,0 +1,106 @@
+// Live reload for the shell page. The server streams its live state from /_host/live
+// ({ generation, ok, problems: [{ file, line, message }] }, once on connecting and on every
+// change). A new generation is a rebuilt module: every console window's page is reloaded in
+// its frame, so the shell (panel, call log, firewall, open windows) keeps its state. A build
+// that failed is shown in a banner with each problem's file, line and message; the windows
+// keep the last good module until the sources build again.
+//
+// window.__kestrixLive tells tests what happened: { generation, ok, problems, reloads }.
+
+const state = { generation: null, ok: true, problems: [], reloads: 0, connected: false };
+window.__kestrixLive = state;
+
+// The console's windows are frames of the shell page showing a module page (/23/...); the
+// frames inside a page (the main window's tab frame) reload with it.
+function reloadWindows() {
+  for (const frame of document.querySelectorAll('iframe')) {
+    let win;
+    try {
+      win = frame.contentWindow;
+      if (!win || !win.location.pathname.startsWith('/23/')) continue;
+      win.location.reload();
+    } catch {
+      // a frame that is going away
+    }
+  }
+  state.reloads++;
+}
+
+let banner = null;
+
+function showProblems(problems) {
+  if (!banner) {
+    banner = document.createElement('div');
+    banner.id = 'live-banner';
+    banner.setAttribute('role', 'alert');
+    Object.assign(banner.style, {
+      position: 'fixed',
+      top: '0',
+      left: '0',
+      right: '0',
+      zIndex: '10000',
+      maxHeight: '40vh',
+      overflow: 'auto',
+      padding: '8px 12px',
+      background: '#fdecea',
+      color: '#611a15',
+      borderBottom: '2px solid #d93025',
+      font: '13px/1.4 system-ui, sans-serif',
+      boxShadow: '0 2px 8px rgba(0,0,0,0.25)',
+    });
+    document.body.appendChild(banner);
+  }
+  banner.replaceChildren();
+  const head = document.createElement('strong');
+  head.textContent =
+    'The last edit does not build: the windows show the last module that did. Fix the source and save again.';
+  banner.appendChild(head);
+  const list = document.createElement('ul');
+  list.style.margin = '4px 0 0';
+  list.style.paddingLeft = '20px';
+  for (const p of problems) {
+    const item = document.createElement('li');
+    const where = document.createElement('code');
+    where.className = 'live-where';
+    where.textContent = p.file ? (p.line > 0 ? `${p.file}:${p.line}` : p.file) : 'build';
+    const what = document.createElement('span');
+    what.className = 'live-message';
+    what.style.whiteSpace = 'pre-wrap';
+    what.textContent = ` ${p.message}`;
+    item.append(where, what);
+    list.appendChild(item);
+  }
+  banner.appendChild(list);
+  banner.hidden = false;
+}
+
+function hideProblems() {
+  if (banner) banner.hidden = true;
+}
+
+function apply(next) {
+  if (state.generation !== null && next.generation !== state.generation) reloadWindows();
+  state.generation = next.generation;
+  state.ok = next.ok;
+  state.problems = next.problems;
+  if (next.ok) hideProblems();
+  else showProblems(next.problems);
+}
+
+// EventSource reconnects by itself (the server asks for a second's wait between tries).
+const source = new EventSource('/_host/live');
+source.onopen = () => {
+  state.connected = true;
+};
+source.onerror = () => {
+  state.connected = false;
+};
+source.onmessage = (event) => {
+  let next;
+  try {
+    next = JSON.parse(event.data);
+  } catch {
+    return;
+  }
+  apply(next);
+};

@@ -1,0 +1,243 @@
+// The program rules page (APPVIEW.HTM with js/appview.js) against the host double: load,
+// the file hash option, Add, Edit and Delete by the number of selected rows, the failures
+// of Add and which controller shows their messages, and the guards of every handler.
+
+import { test, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { fn, LOCALES } from '../lib/harness.mjs';
+import {
+  openAppView, steps, mark, msgBoxes, catalogue, VD_ERROR_OVER_MAX_RULE, ERROR_ALREADY_EXISTS,
+} from './app.mjs';
+
+const LOAD = [
+  'load',
+  'external.GetAppCtrl', 'external.GetNetCtrl', 'external.GetShaCtrl',
+  'external.GetIpsCtrl', 'external.GetSecCtrl', 'external.GetLogCtrl',
+  'app.Initialize', 'app.SetTitle', 'set app.AppAddPage=appadd.htm', 'set app.AppEditPage=appedit.htm',
+  'app.CreateAppList', 'app.Update', 'get app.FileHashOption',
+];
+
+async function hashBox(p) {
+  return p.eval(() => document.all.chk_hash.checked);
+}
+
+describe('program rules page: load', () => {
+  for (const locale of LOCALES) {
+    test(`${locale}: hands the controller its document, title, dialogs, columns and captions`, async () => {
+      const p = await openAppView(locale);
+      try {
+        assert.deepEqual(await steps(p), LOAD);
+        const calls = await p.calls({ obj: 'app' });
+        const by = (m) => calls.find((c) => c.member === m).args;
+        assert.deepEqual(by('Initialize'), ['[document appview.htm]']);
+        assert.deepEqual(by('SetTitle'), ['Kestrix']);
+        const [placeholder, cols, widths] = by('CreateAppList');
+        assert.equal(placeholder, '[DIV#div_applist]');
+        assert.deepEqual(widths, [230, 200]);
+        assert.equal(cols.length, 2);
+        const [rules] = by('Update');
+        assert.equal(rules.length, 2);
+        if (locale === 'EN_US') {
+          assert.deepEqual(cols, ['Program Name', 'Internet Access']);
+          assert.deepEqual(rules, ['Allow', 'Block']);
+        }
+        // the captions are decoded in the page's own character set
+        for (const s of [...cols, ...rules]) assert.doesNotMatch(s, /\uFFFD|Ã|Â/);
+        assert.equal(await hashBox(p), false);
+        assert.equal(await p.eval(() => document.title), 'Kestrix');
+        assert.deepEqual(p.dialogs, []);
+      } finally {
+        await p.close();
+      }
+    });
+  }
+
+  // [FileHashOption as the host reads it, ticked?]
+  for (const [value, ticked] of [[0, false], [1, true], [-1, true], [2, true]]) {
+    test(`FileHashOption ${value} ${ticked ? 'ticks' : 'leaves unticked'} the box`, async () => {
+      const p = await openAppView('EN_US', { app: { FileHashOption: value } });
+      try {
+        assert.equal(await hashBox(p), ticked);
+      } finally {
+        await p.close();
+      }
+    });
+  }
+
+  test('a failure of CreateAppList: "[OnLoad] " alert, no Update, the box unticked', async () => {
+    const p = await openAppView('EN_US', {
+      app: { CreateAppList: fn({ throws: 'no list control' }), FileHashOption: 1 },
+    });
+    try {
+      const s = await steps(p);
+      assert.deepEqual(s.slice(-2), ['app.CreateAppList', 'alert [OnLoad] no list control']);
+      assert.equal(s.includes('app.Update'), false);
+      assert.equal(await hashBox(p), false);
+    } finally {
+      await p.close();
+    }
+  });
+});
+
+describe('program rules page: file hash option', () => {
+  test('ticking and unticking writes 1 and then 0 at once, with no message', async () => {
+    const p = await openAppView('EN_US', { app: { FileHashOption: 0 } });
+    try {
+      const m = await mark(p);
+      await p.page.click('input[name=chk_hash]');
+      assert.deepEqual(await steps(p, m), ['set app.FileHashOption=1']);
+      await p.page.click('input[name=chk_hash]');
+      assert.deepEqual(await steps(p, m), ['set app.FileHashOption=1', 'set app.FileHashOption=0']);
+      assert.deepEqual(p.dialogs, []);
+    } finally {
+      await p.close();
+    }
+  });
+
+  test('starting ticked (-1), a click writes exactly 0', async () => {
+    const p = await openAppView('EN_US', { app: { FileHashOption: -1 } });
+    try {
+      const m = await mark(p);
+      await p.page.click('input[name=chk_hash]');
+      assert.deepEqual(await steps(p, m), ['set app.FileHashOption=0']);
+    } finally {
+      await p.close();
+    }
+  });
+
+  test('a controller that throws on the write: "[OnFileHash] " alert', async () => {
+    const p = await openAppView('EN_US', {});
+    try {
+      // the double keeps properties as plain values: stand a controller that refuses the
+      // write in for the page's
+      await p.eval(() => {
+        window.g_appctrl = {
+          set FileHashOption(v) {
+            const e = new Error('option locked');
+            e.description = 'option locked';
+            throw e;
+          },
+        };
+      });
+      await p.page.click('input[name=chk_hash]');
+      assert.deepEqual(p.dialogs.map((d) => d.message), ['[OnFileHash] option locked']);
+    } finally {
+      await p.close();
+    }
+  });
+});
+
+describe('program rules page: commands by the number of selected rows', () => {
+  // [command, selected rows, answer of the question, host calls after the count, messages]
+  // messages: [controller, catalogue key, type]
+  const CASES = [
+    ['Edit', 0, null, [], [['app', 'ALERT_SELECT_EDIT_APP', 0]]],
+    ['Edit', -1, null, [], [['app', 'ALERT_SELECT_EDIT_APP', 0]]],
+    ['Edit', 1, null, ['app.OnEdit'], []],
+    ['Edit', 2, null, [], [['app', 'ALERT_EDITRULE_SELECT_ERROR', 0]]],
+    ['Edit', 5, null, [], [['app', 'ALERT_EDITRULE_SELECT_ERROR', 0]]],
+    ['Delete', 0, null, [], [['app', 'ALERT_SELECT_DEL_APP', 0]]],
+    ['Delete', 1, 6, ['app.OnDel'], [['app', 'ALERT_DEL_RULE', 4]]],
+    ['Delete', 3, 6, ['app.OnDel'], [['app', 'ALERT_DEL_RULE', 4]]],
+    ['Delete', 3, 7, [], [['app', 'ALERT_DEL_RULE', 4]]],
+    ['Delete', 2, 2, [], [['app', 'ALERT_DEL_RULE', 4]]],
+  ];
+  const LINK = { Edit: 'OnEdit()', Delete: 'OnDel()' };
+
+  for (const [command, count, answer, after, messages] of CASES) {
+    const what = answer === null ? '' : `, answer ${answer}`;
+    test(`${command} with ${count} selected${what}`, async () => {
+      const p = await openAppView('EN_US', {
+        app: { SelectedCount: count, ShowMsgBox: fn({ returns: answer === null ? 1 : answer }) },
+      });
+      try {
+        const m = await mark(p);
+        await p.page.click(`a[onclick^="${LINK[command]}"]`);
+        const s = (await steps(p, m)).filter((x) => !x.startsWith('app.ShowMsgBox'));
+        assert.deepEqual(s, ['get app.SelectedCount', ...after]);
+        const keys = messages.map((x) => x[1]);
+        const texts = await catalogue(p, keys);
+        assert.deepEqual(await msgBoxes(p, m), messages.map((x, i) => [x[0], texts[i], x[2]]));
+        assert.equal(new URL(p.page.url()).hash, '', 'the link does not navigate');
+        assert.deepEqual(p.dialogs, []);
+      } finally {
+        await p.close();
+      }
+    });
+  }
+});
+
+describe('program rules page: Add', () => {
+  // [result of OnAdd, ErrorCode, catalogue key shown by the network-rules controller or null]
+  const CASES = [
+    [true, 0, null],
+    [undefined, 0, null],
+    [false, VD_ERROR_OVER_MAX_RULE, 'ALERT_OVER_MAX_RULE'],
+    [false, ERROR_ALREADY_EXISTS, 'ALERT_ADDRULE_ERROR'],
+    [false, 5, 'ALERT_ADDRULE_ERROR'],
+    [false, 0, 'ALERT_ADDRULE_ERROR'],
+  ];
+  for (const [result, code, key] of CASES) {
+    test(`OnAdd ${result} with ErrorCode ${code}: ${key || 'no message'}`, async () => {
+      const p = await openAppView('EN_US', { app: { OnAdd: fn({ returns: result }), ErrorCode: code } });
+      try {
+        const m = await mark(p);
+        await p.page.click('a[onclick^="OnAdd()"]');
+        const s = await steps(p, m);
+        if (!key) {
+          assert.deepEqual(s, ['app.OnAdd']);
+        } else {
+          assert.deepEqual(s, ['app.OnAdd', 'get app.ErrorCode', 'net.ShowMsgBox']);
+          const [text] = await catalogue(p, [key]);
+          assert.deepEqual(await msgBoxes(p, m), [['net', text, 0]]);
+        }
+      } finally {
+        await p.close();
+      }
+    });
+  }
+});
+
+describe('program rules page: guards', () => {
+  // [link or action, member that throws, alert]
+  const CASES = [
+    ['OnAdd()', { OnAdd: fn({ throws: 'add broke' }) }, '[OnAdd] add broke'],
+    ['OnEdit()', { SelectedCount: 1, OnEdit: fn({ throws: 'edit broke' }) }, '[OnEdit] edit broke'],
+    ['OnDel()', { SelectedCount: 1, ShowMsgBox: fn({ throws: 'no box' }) }, '[OnDel] no box'],
+  ];
+  for (const [link, app, alert] of CASES) {
+    test(`${link}: ${alert}`, async () => {
+      const p = await openAppView('EN_US', { app });
+      try {
+        await p.page.click(`a[onclick^="${link}"]`);
+        assert.deepEqual(p.dialogs.map((d) => d.message), [alert]);
+      } finally {
+        await p.close();
+      }
+    });
+  }
+
+  test('a failed OnAdd whose message box throws: "[OnAdd] " alert', async () => {
+    const p = await openAppView('EN_US', {
+      app: { OnAdd: fn({ returns: false }), ErrorCode: VD_ERROR_OVER_MAX_RULE },
+      net: { ShowMsgBox: fn({ throws: 'net gone' }) },
+    });
+    try {
+      await p.page.click('a[onclick^="OnAdd()"]');
+      assert.deepEqual(p.dialogs.map((d) => d.message), ['[OnAdd] net gone']);
+    } finally {
+      await p.close();
+    }
+  });
+
+  test('unload calls Uninitialize', async () => {
+    const p = await openAppView('EN_US');
+    try {
+      const m = await mark(p);
+      await p.eval(() => OnUnload());
+      assert.deepEqual(await steps(p, m), ['app.Uninitialize']);
+    } finally {
+      await p.close();
+    }
+  });
+});

@@ -1,0 +1,134 @@
+// Live reload in the preview: an edit of a source reloads the open windows and keeps the
+// shell's state; an edit that does not build is shown in the shell with file and line while
+// the last good module stays served; a burst of saves builds once.
+
+import { test, describe, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { context } from '../lib/harness.mjs';
+import { mainFrame, startWatching, until } from './watch.mjs';
+
+let srv;
+let page;
+
+before(async () => {
+  srv = await startWatching();
+});
+after(async () => {
+  if (srv) await srv.stop();
+});
+
+async function openShell() {
+  const ctx = await context();
+  const p = await ctx.newPage();
+  await p.goto(`${srv.base}/?locale=EN_US`);
+  await p.waitForFunction(() => window.__kestrixHost && window.__kestrixLive?.generation);
+  await until('the main window', () => mainFrame(p));
+  await mainFrame(p).waitForLoadState('load');
+  return p;
+}
+
+const mainHtml = () => mainFrame(page)?.evaluate(() => document.documentElement.outerHTML).catch(() => '');
+// The page with a comment put at the end of its body, where the document keeps it.
+const marked = (text, mark) => text.replace(/<\/body>/i, `<!-- ${mark} -->\n</body>`);
+
+describe('live reload', { concurrency: false }, () => {
+  const mainSource = () => srv.file('EN_US/MAIN.HTM');
+  let original;
+
+  before(async () => {
+    original = fs.readFileSync(mainSource(), 'utf8');
+    page = await openShell();
+  });
+  after(async () => {
+    fs.writeFileSync(mainSource(), original);
+    await page?.close();
+  });
+
+  test('an edit reloads the open window and keeps the shell', async () => {
+    const { generation } = await srv.status();
+    await page.evaluate(() => {
+      window.__shellMark = 'kept';
+    });
+    await mainFrame(page).evaluate(() => {
+      window.__pageMark = 'old document';
+    });
+    fs.writeFileSync(mainSource(), marked(original, 'live edit one'));
+    await until('the edit in the window', async () => (await mainHtml()).includes('live edit one'));
+    assert.equal(await mainFrame(page).evaluate(() => window.__pageMark), undefined);
+    assert.equal(await page.evaluate(() => window.__shellMark), 'kept');
+    const live = await page.evaluate(() => ({ ...window.__kestrixLive }));
+    assert.equal(live.generation, generation + 1);
+    assert.equal(live.ok, true);
+    // the host's window is the same one, its page loaded again through the bridge
+    assert.ok(await mainFrame(page).evaluate(() => typeof window.external.GetSecCtrl === 'function'));
+  });
+
+  test('an edit that does not stage is shown with file and line; the old module stays', async () => {
+    const before = await srv.status();
+    const builds = srv.builds;
+    const lines = original.split('\n');
+    const at = lines.findIndex((l) => /<title>/i.test(l));
+    assert.ok(at >= 0, 'the main page has a title line');
+    const broken = [...lines];
+    broken[at] = `${lines[at]} caf\u00e9 \u2603`; // not in the folder's character set
+    fs.writeFileSync(mainSource(), broken.join('\n'));
+    await srv.buildsDone(builds + 1);
+    const status = await srv.status();
+    assert.equal(status.ok, false);
+    assert.equal(status.generation, before.generation);
+    assert.ok(
+      status.problems.some((p) => p.file === 'EN_US/MAIN.HTM' && p.line === at + 1),
+      JSON.stringify(status.problems),
+    );
+    const banner = page.locator('#live-banner');
+    await banner.waitFor({ state: 'visible' });
+    assert.match(await banner.innerText(), new RegExp(`EN_US/MAIN\\.HTM:${at + 1}\\b`));
+    // what is served is the last module that built
+    const served = await (await fetch(`${srv.base}/23/EN_US/MAIN.HTM`)).text();
+    assert.ok(served.includes('live edit one'));
+    assert.ok(!served.includes('caf'));
+
+    // fixed: the banner goes, the window shows the fix
+    fs.writeFileSync(mainSource(), marked(original, 'live edit two'));
+    await until('the fix in the window', async () => (await mainHtml()).includes('live edit two'));
+    await banner.waitFor({ state: 'hidden' });
+    assert.equal((await srv.status()).ok, true);
+  });
+
+  test('an edit that staging takes but verify refuses is shown too', async () => {
+    const builds = srv.builds;
+    const before = await srv.status();
+    // a reference to an image the module does not hold
+    fs.writeFileSync(mainSource(), original.replace(/<\/body>/i, '<img src="img/NO_SUCH_IMAGE.GIF">\n</body>'));
+    await srv.buildsDone(builds + 1);
+    const status = await srv.status();
+    assert.equal(status.ok, false, JSON.stringify(status));
+    assert.equal(status.generation, before.generation);
+    assert.ok(
+      status.problems.some((p) => p.file === 'EN_US/MAIN.HTM' && /NO_SUCH_IMAGE/i.test(p.message)),
+      JSON.stringify(status.problems),
+    );
+    await page.locator('#live-banner').waitFor({ state: 'visible' });
+    assert.match(await page.locator('#live-banner').innerText(), /NO_SUCH_IMAGE/i);
+    fs.writeFileSync(mainSource(), original);
+    await until('a good build', async () => (await srv.status()).ok);
+  });
+
+  test('a burst of saves builds once', async () => {
+    await srv.buildsDone(srv.builds); // nothing running
+    const builds = srv.builds;
+    const { generation } = await srv.status();
+    const reloads = await page.evaluate(() => window.__kestrixLive.reloads);
+    for (let i = 0; i < 6; i++) {
+      fs.writeFileSync(mainSource(), marked(original, `burst ${i}`));
+      await new Promise((r) => setTimeout(r, 15));
+    }
+    await until('the last save in the window', async () => (await mainHtml()).includes('burst 5'));
+    // give a second build, were there one, the time to show
+    await new Promise((r) => setTimeout(r, 1500));
+    assert.equal(srv.builds, builds + 1, srv.stderr);
+    assert.equal((await srv.status()).generation, generation + 1);
+    assert.equal(await page.evaluate(() => window.__kestrixLive.reloads), reloads + 1);
+  });
+});

@@ -1,0 +1,106 @@
+// A preview with live reload over a copy of the locale sources, so that a test (or the
+// benchmark) can edit them: the locale folders and SHARED copied into a scratch folder, the
+// module built there by the repository's build script, and `skin serve --preview --watch`
+// serving it. Every build the server runs prints one line on its standard error
+// ("rebuilt", "built", "the build failed"), counted in `builds`.
+
+import { execFileSync, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { buildDir, REPO } from '../lib/server.mjs';
+import { INVENTORY } from '../lib/inventory.mjs';
+
+const BUILD_LINE = /^skin serve: (rebuilt|built|the build failed)/;
+
+export async function startWatching() {
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'kx-live-'));
+  const src = path.join(tmp, 'src');
+  const build = path.join(tmp, 'build');
+  for (const dir of [...INVENTORY.locales.map((l) => l.name), INVENTORY.sharedSource]) {
+    const from = path.join(REPO, dir);
+    if (fs.existsSync(from)) fs.cpSync(from, path.join(src, dir), { recursive: true });
+  }
+  const skin = path.join(buildDir(), 'skin');
+  // A tree outside the repository is verified with the repository's pending list.
+  const env = { ...process.env, SKIN: skin, PENDING: path.join(REPO, 'module', 'pending.txt') };
+  execFileSync('bash', [path.join(REPO, 'scripts', 'build-module.sh'), build, src], {
+    env,
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+
+  const module = path.join(build, 'VDSkin.dll');
+  const args = ['serve', module, '--port', '0', '--preview', '--watch', '--src', src];
+  args.push('--host-dir', path.join(REPO, 'host'));
+  const child = spawn(skin, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const server = {
+    src,
+    base: null,
+    builds: 0,
+    stderr: '',
+    file: (rel) => path.join(src, rel),
+    // Resolves once `n` builds in all have ended.
+    async buildsDone(n, timeout = 60000) {
+      const end = Date.now() + timeout;
+      while (this.builds < n) {
+        if (Date.now() > end) throw new Error(`${this.builds} of ${n} builds ended:\n${this.stderr}`);
+        await new Promise((r) => setTimeout(r, 20));
+      }
+    },
+    async status() {
+      const r = await fetch(`${this.base}/_host/status.json`);
+      return r.json();
+    },
+    async stop() {
+      if (child.exitCode === null) {
+        const gone = new Promise((r) => child.once('exit', r));
+        child.kill();
+        await gone;
+      }
+      fs.rmSync(tmp, { recursive: true, force: true });
+    },
+  };
+  let pending = '';
+  child.stderr.setEncoding('utf8');
+  child.stderr.on('data', (d) => {
+    server.stderr += d;
+    pending += d;
+    const lines = pending.split('\n');
+    pending = lines.pop();
+    for (const l of lines) if (BUILD_LINE.test(l)) server.builds++;
+  });
+  await new Promise((resolve, reject) => {
+    let out = '';
+    const timer = setTimeout(() => reject(new Error(`no address within 15 s\n${server.stderr}`)), 15000);
+    child.on('exit', (code) => reject(new Error(`skin serve exited with ${code}\n${server.stderr}`)));
+    child.stdout.setEncoding('utf8');
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(out);
+      if (m && !server.base) {
+        server.base = `http://127.0.0.1:${m[1]}`;
+        clearTimeout(timer);
+        resolve();
+      }
+    });
+  });
+  // The build it runs on start.
+  await server.buildsDone(1);
+  return server;
+}
+
+// Waits until fn() gives something true.
+export async function until(what, fn, timeout = 60000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
+
+// The frame of the console's main window on a shell page.
+export function mainFrame(page) {
+  return page.frames().find((f) => /\/23\/[A-Z_]+\/MAIN\.HTM$/i.test(new URL(f.url(), 'http://x').pathname));
+}

@@ -1,0 +1,65 @@
+// Live reload for the preview: watching the locale sources, running the
+// repository's build when they change, and reading what a failed build
+// printed as problems a person can act on.
+//
+// The module is rebuilt by the same script `make` runs for it
+// (scripts/build-module.sh: stage, resource script, link, verify, each step
+// leaving unchanged output alone), started directly with a fixed argument
+// list: no shell, nothing taken from the files or from a request.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "skin/serve.h"
+
+namespace skin::serve {
+
+// Watches folders and every folder below them (inotify; folders made later
+// are watched as they appear). A burst of changes is reported once: the
+// callback runs on the watcher's own thread after `quiet` has passed with
+// no further change, with the paths that changed (each once). Changes made
+// while the callback runs are reported after it returns. Hidden files and
+// editors' back-up files ("~" at the end) are not changes.
+class Watcher {
+ public:
+  using Callback = std::function<void(const std::vector<std::filesystem::path>& changed)>;
+  // Throws InputError when inotify cannot be had or a folder cannot be
+  // watched.
+  Watcher(const std::vector<std::filesystem::path>& folders, std::chrono::milliseconds quiet,
+          Callback onChange);
+  ~Watcher();  // stops, waiting for a callback that runs
+  Watcher(const Watcher&) = delete;
+  Watcher& operator=(const Watcher&) = delete;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+struct BuildRun {
+  int exitCode = -1;   // -1 when it could not be started or was killed
+  std::string output;  // standard output and error together, as printed
+  bool ok() const { return exitCode == 0; }
+};
+
+// Runs `argv` (argv[0] an absolute path to a program) with standard input
+// from /dev/null and both outputs captured, and waits for it. No shell.
+BuildRun runProgram(const std::vector<std::string>& argv);
+
+// The problems a failed build printed, in its order, each once:
+//   staging:  "  SRC/EN_US/MAIN.HTM:12:5: message"   -> EN_US/MAIN.HTM, line 12
+//             "  SRC/EN_US/X.HTM: message"           -> EN_US/X.HTM, line 0
+//   verify:   "rule_id: EN_US/MAIN.HTM: message"     -> the resource's source
+//             file (SHARED/... for a file kept once), the line when the
+//             message names one ("... at line 7")
+// Paths below `src` are given relative to it. Output with none of these
+// gives one problem holding its last lines.
+std::vector<Problem> parseBuildOutput(std::string_view output, const std::filesystem::path& src);
+
+}  // namespace skin::serve

@@ -1,0 +1,455 @@
+// The preview as a workbench: the page shown for a page the module lacks,
+// the page at / without preview, the live state and its event stream,
+// swapping the module served, watching folders, and reading a failed
+// build's output.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "module_builder.h"
+#include "run_skin.h"
+#include "skin/inventory.h"
+#include "skin/serve.h"
+#include "skin/watch.h"
+
+namespace fs = std::filesystem;
+namespace inv = skin::inventory;
+using skin::serve::Handler;
+using skin::serve::LiveState;
+using skin::serve::Options;
+using skin::serve::Problem;
+
+namespace {
+
+std::shared_ptr<const skin::Module> moduleWith(std::string mainPage) {
+  skin::test::ModuleSpec spec;
+  spec.html("EN_US/MAIN.HTM", mainPage).html("EN_US/JS/COMMON.JS", "var a = 1;\r\n");
+  return std::make_shared<const skin::Module>(skin::test::buildModule(spec));
+}
+
+Options preview() {
+  Options o;
+  o.preview = true;
+  return o;
+}
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "skin-live-XXXXXX").string();
+    path = ::mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  void write(const fs::path& rel, const std::string& text) const {
+    fs::create_directories((path / rel).parent_path());
+    std::ofstream(path / rel, std::ios::binary) << text;
+  }
+};
+
+// A page of the inventory, in a folder that holds it: the first .HTM.
+std::string someInventoryPage() {
+  for (const auto& f : inv::files())
+    if (f.path.ends_with(".HTM") && f.present(0) && f.path != "MAIN.HTM")
+      return std::string(inv::kLocales[0]) + "/" + std::string(f.path);
+  return {};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// What a person sees for a name outside the module.
+
+TEST(LiveSourceFile, OwnFolderOrShared) {
+  const inv::FileSpec* shared = nullptr;
+  const inv::FileSpec* own = nullptr;
+  const inv::FileSpec* partial = nullptr;
+  for (const auto& f : inv::files()) {
+    if (!shared && inv::isShared(f)) shared = &f;
+    if (!own && !inv::isShared(f) && f.present(0)) own = &f;
+    if (!partial && !f.present(0)) partial = &f;
+  }
+  ASSERT_TRUE(shared && own);
+  for (std::size_t li = 0; li < inv::kLocaleCount; ++li) {
+    if (!shared->present(li)) continue;
+    auto name = std::string(inv::kLocales[li]) + "/" + std::string(shared->path);
+    EXPECT_EQ(skin::serve::sourceFileOf(name), "SHARED/" + std::string(shared->path)) << name;
+  }
+  auto ownName = "EN_US/" + std::string(own->path);
+  EXPECT_EQ(skin::serve::sourceFileOf(ownName), ownName);
+  if (partial) {
+    EXPECT_EQ(skin::serve::sourceFileOf("EN_US/" + std::string(partial->path)), std::nullopt);
+  }
+  EXPECT_EQ(skin::serve::sourceFileOf("EN_US/NO_SUCH.HTM"), std::nullopt);
+  EXPECT_EQ(skin::serve::sourceFileOf("XX_YY/MAIN.HTM"), std::nullopt);
+  EXPECT_EQ(skin::serve::sourceFileOf("MAIN.HTM"), std::nullopt);
+}
+
+TEST(LiveMissingPage, NamesTheResourceAndItsSourceInThePreviewOnly) {
+  auto page = someInventoryPage();
+  ASSERT_FALSE(page.empty());
+  auto source = skin::serve::sourceFileOf(page);
+  ASSERT_TRUE(source);
+  std::string lower = page;
+  for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+
+  Handler pv(moduleWith("<html></html>"), preview());
+  Handler plain(moduleWith("<html></html>"));
+  struct Case {
+    std::string target;
+    std::vector<std::string> says;  // in the page shown in preview
+  };
+  const Case cases[] = {
+      {"/23/" + page, {page, *source, "not written yet"}},
+      // asked for as a page's relative reference might spell it
+      {"/23/" + lower, {page, *source}},
+      {"/23/EN_US/NO_SUCH.HTM", {"EN_US/NO_SUCH.HTM", "no such file", "misspelt"}},
+      {"/23/XX_YY/MAIN.HTM", {"XX_YY/MAIN.HTM", "locale folder"}},
+      // the name is text in the page, never markup
+      {"/23/EN_US/%3Cimg%20src=x%3E.HTM", {"&lt;IMG SRC=X&gt;.HTM"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    auto r = pv.handle("GET", c.target);
+    EXPECT_EQ(r.status, 404);
+    EXPECT_EQ(r.header("Content-Type"), "text/html; charset=utf-8");
+    for (const auto& s : c.says) EXPECT_NE(r.text().find(s), std::string_view::npos) << s;
+    EXPECT_EQ(r.text().find("<IMG"), std::string_view::npos);
+    EXPECT_TRUE(r.header("Content-Security-Policy"));
+
+    auto bare = plain.handle("GET", c.target);
+    EXPECT_EQ(bare.status, 404);
+    EXPECT_EQ(bare.header("Content-Type"), "text/plain");
+    EXPECT_EQ(bare.text(), "not found\n");
+  }
+  // Scripts, styles and images stay bare 404s even in preview: no page
+  // would show them.
+  for (const char* t : {"/23/EN_US/JS/NO_SUCH.JS", "/23/EN_US/IMG/NO_SUCH.GIF"}) {
+    SCOPED_TRACE(t);
+    auto r = pv.handle("GET", t);
+    EXPECT_EQ(r.status, 404);
+    EXPECT_EQ(r.text(), "not found\n");
+  }
+}
+
+TEST(LiveAbout, RootWithoutPreviewSaysWhatServes) {
+  Options o;
+  o.moduleName = "build/<odd>.dll";
+  Handler h(moduleWith("<html></html>"), o);
+  auto r = h.handle("GET", "/");
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.header("Content-Type"), "text/html; charset=utf-8");
+  for (const char* s : {"skin serve", "build/&lt;odd&gt;.dll", "href=\"/23/EN_US/MAIN.HTM\"",
+                        "--preview", "make preview"})
+    EXPECT_NE(r.text().find(s), std::string_view::npos) << s;
+  EXPECT_EQ(r.text().find("<odd>"), std::string_view::npos);
+  EXPECT_EQ(h.handle("HEAD", "/").status, 200);
+  // Nothing of the preview answers without it.
+  for (const char* t : {"/_host/status.json", "/_host/live", "/index.html"})
+    EXPECT_EQ(h.handle("GET", t).status, 404) << t;
+}
+
+// ---------------------------------------------------------------------------
+// The live state.
+
+TEST(LiveState, StatusAsJsonThroughItsChanges) {
+  auto live = std::make_shared<LiveState>();
+  Options o = preview();
+  o.live = live;
+  Handler h(moduleWith("<html></html>"), o);
+  auto status = [&h] { return std::string(h.handle("GET", "/_host/status.json").text()); };
+  EXPECT_EQ(status(), R"({"generation":1,"ok":true,"problems":[]})");
+  EXPECT_EQ(h.handle("GET", "/_host/status.json").header("Content-Type"),
+            "application/json; charset=utf-8");
+
+  auto rev = live->snapshot().revision;
+  live->failed({{"EN_US/MAIN.HTM", 3, "bad \"quote\"\nand\ta \\ backslash"}, {"", 0, "x"}});
+  EXPECT_EQ(status(), R"({"generation":1,"ok":false,"problems":[{"file":"EN_US/MAIN.HTM","line":3,)"
+                      R"("message":"bad \"quote\"\u000aand\u0009a \\ backslash"},)"
+                      R"({"file":"","line":0,"message":"x"}]})");
+  EXPECT_GT(live->snapshot().revision, rev);
+  // The same failure again is no change.
+  rev = live->snapshot().revision;
+  live->failed({{"EN_US/MAIN.HTM", 3, "bad \"quote\"\nand\ta \\ backslash"}, {"", 0, "x"}});
+  EXPECT_EQ(live->snapshot().revision, rev);
+
+  live->served();
+  EXPECT_EQ(status(), R"({"generation":2,"ok":true,"problems":[]})");
+  live->failed({{"SHARED/JS/X.JS", 0, "y"}});
+  live->cleared();  // builds again, same module: no new generation
+  EXPECT_EQ(status(), R"({"generation":2,"ok":true,"problems":[]})");
+}
+
+TEST(LiveModule, ASwappedModuleIsServedAndTheOldOneLivesWhileSent) {
+  Handler h(moduleWith("<p>one</p>"));
+  auto first = h.handle("GET", "/23/EN_US/MAIN.HTM");
+  EXPECT_EQ(first.text(), "<p>one</p>");
+  h.setModule(moduleWith("<p>two, longer</p>"));
+  EXPECT_EQ(h.handle("GET", "/23/EN_US/MAIN.HTM").text(), "<p>two, longer</p>");
+  // The first answer still points into the first module, which it keeps.
+  EXPECT_EQ(first.text(), "<p>one</p>");
+  // Copies of a handler serve the same module.
+  Handler copy = h;
+  h.setModule(moduleWith("<p>three</p>"));
+  EXPECT_EQ(copy.handle("GET", "/23/EN_US/MAIN.HTM").text(), "<p>three</p>");
+}
+
+// ---------------------------------------------------------------------------
+// The event stream over a socket.
+
+namespace {
+
+struct Stream {
+  int fd = -1;
+  std::string got;
+  explicit Stream(int port) {
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    timeval tv{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    std::string req = "GET /_host/live HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                      "\r\nAccept: text/event-stream\r\n\r\n";
+    ::send(fd, req.data(), req.size(), MSG_NOSIGNAL);
+  }
+  ~Stream() { ::close(fd); }
+  // Reads until `text` has come (true) or the stream ends or stalls (false).
+  bool until(std::string_view text) {
+    char buf[4096];
+    while (got.find(text) == std::string::npos) {
+      ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) return false;
+      got.append(buf, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  bool closed() {
+    char buf[4096];
+    while (true) {
+      ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n == 0) return true;
+      if (n < 0) return false;
+    }
+  }
+};
+
+}  // namespace
+
+TEST(LiveStream, EveryChangeIsAnEventAndQuietIsKeptAlive) {
+  auto live = std::make_shared<LiveState>();
+  Options o = preview();
+  o.live = live;
+  skin::serve::Server server(moduleWith("<html></html>"), o);
+  int port = server.bind(0);
+  std::thread t([&] { server.run(); });
+
+  Stream s(port);
+  ASSERT_TRUE(s.until("\r\n\r\n"));
+  auto head = s.got.substr(0, s.got.find("\r\n\r\n"));
+  EXPECT_NE(head.find("HTTP/1.1 200 OK"), std::string::npos);
+  EXPECT_NE(head.find("Content-Type: text/event-stream"), std::string::npos);
+  EXPECT_NE(head.find("Cache-Control: no-store"), std::string::npos);
+  EXPECT_NE(head.find("X-Content-Type-Options: nosniff"), std::string::npos);
+  EXPECT_EQ(head.find("Content-Length"), std::string::npos);
+  EXPECT_TRUE(s.until("data: {\"generation\":1,\"ok\":true,\"problems\":[]}\n\n"));
+  EXPECT_NE(s.got.find("retry: "), std::string::npos);
+
+  live->failed({{"EN_US/MAIN.HTM", 7, "broken"}});
+  EXPECT_TRUE(s.until(R"("ok":false,"problems":[{"file":"EN_US/MAIN.HTM","line":7)"));
+  live->served();
+  EXPECT_TRUE(s.until("data: {\"generation\":2,\"ok\":true,\"problems\":[]}\n\n"));
+  // A quiet stream carries a comment line every two seconds.
+  EXPECT_TRUE(s.until("\n:\n\n"));
+
+  // Another request on the server still goes through while streams are open.
+  auto status = server.handler().handle("GET", "/_host/status.json");
+  EXPECT_EQ(status.text(), R"({"generation":2,"ok":true,"problems":[]})");
+
+  server.stop();
+  EXPECT_TRUE(s.closed());
+  t.join();
+}
+
+// ---------------------------------------------------------------------------
+// Watching folders.
+
+namespace {
+
+struct Calls {
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<std::vector<fs::path>> calls;
+  void add(const std::vector<fs::path>& c) {
+    std::lock_guard lock(m);
+    calls.push_back(c);
+    cv.notify_all();
+  }
+  // Waits up to `wait` for the n-th call; the calls so far.
+  std::vector<std::vector<fs::path>> waitFor(std::size_t n, std::chrono::milliseconds wait) {
+    std::unique_lock lock(m);
+    cv.wait_for(lock, wait, [&] { return calls.size() >= n; });
+    return calls;
+  }
+};
+
+}  // namespace
+
+TEST(LiveWatcher, ABurstOfEditsIsOneChange) {
+  TempDir d;
+  d.write("EN_US/MAIN.HTM", "a");
+  d.write("EN_US/JS/COMMON.JS", "a");
+  d.write("SHARED/JS/X.JS", "a");
+  Calls calls;
+  // A quiet time far beyond the gaps between the saves below, even on a
+  // machine under load.
+  const auto quiet = std::chrono::milliseconds(1000);
+  const auto longer = quiet + std::chrono::milliseconds(500);
+  skin::serve::Watcher w({d.path / "EN_US", d.path / "SHARED"}, quiet,
+                         [&calls](const std::vector<fs::path>& c) { calls.add(c); });
+
+  // Six saves, each well within the quiet time of the one before.
+  for (int i = 0; i < 6; ++i) {
+    d.write(i % 2 ? "EN_US/JS/COMMON.JS" : "EN_US/MAIN.HTM", "edit " + std::to_string(i));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  auto got = calls.waitFor(1, std::chrono::seconds(10));
+  ASSERT_EQ(got.size(), 1u);
+  std::this_thread::sleep_for(longer);
+  got = calls.waitFor(2, std::chrono::milliseconds(0));
+  ASSERT_EQ(got.size(), 1u) << "a burst must give one change";
+  std::vector<fs::path> expected = {d.path / "EN_US/JS/COMMON.JS", d.path / "EN_US/MAIN.HTM"};
+  EXPECT_EQ(got[0], expected);
+
+  // Editors' leftovers are not changes.
+  d.write("EN_US/.MAIN.HTM.swp", "x");
+  d.write("EN_US/MAIN.HTM~", "x");
+  std::this_thread::sleep_for(longer);
+  EXPECT_EQ(calls.waitFor(2, std::chrono::milliseconds(0)).size(), 1u);
+
+  // A folder made later is watched, with what it held when it came; renames
+  // are changes.
+  auto has = [](const std::vector<fs::path>& list, const fs::path& p) {
+    return std::find(list.begin(), list.end(), p) != list.end();
+  };
+  d.write("SHARED/IMG/NEW.GIF", "x");
+  got = calls.waitFor(2, std::chrono::seconds(10));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_TRUE(has(got[1], d.path / "SHARED/IMG/NEW.GIF"));
+  d.write("SHARED/IMG/LATER.GIF", "x");
+  got = calls.waitFor(3, std::chrono::seconds(10));
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_TRUE(has(got[2], d.path / "SHARED/IMG/LATER.GIF"));
+  fs::rename(d.path / "SHARED/JS/X.JS", d.path / "SHARED/JS/Y.JS");
+  got = calls.waitFor(4, std::chrono::seconds(10));
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_TRUE(has(got[3], d.path / "SHARED/JS/Y.JS"));
+}
+
+TEST(LiveWatcher, AFolderThatCannotBeWatchedIsAnError) {
+  TempDir d;
+  EXPECT_THROW(skin::serve::Watcher({d.path / "NOPE"}, std::chrono::milliseconds(100),
+                                    [](const std::vector<fs::path>&) {}),
+               skin::InputError);
+}
+
+// ---------------------------------------------------------------------------
+// Running the build and reading what it printed.
+
+TEST(LiveBuild, RunsAProgramAndCapturesBothOutputs) {
+  auto run = skin::serve::runProgram({"/bin/sh", "-c", "echo out; echo err >&2; read x; exit 3"});
+  EXPECT_EQ(run.exitCode, 3);  // standard input is empty: read ends at once
+  EXPECT_NE(run.output.find("out\n"), std::string::npos);
+  EXPECT_NE(run.output.find("err\n"), std::string::npos);
+  EXPECT_TRUE(skin::serve::runProgram({"/bin/true"}).ok());
+  auto missing = skin::serve::runProgram({"/nonexistent/program"});
+  EXPECT_FALSE(missing.ok());
+  EXPECT_NE(missing.output.find("/nonexistent/program"), std::string::npos);
+}
+
+TEST(LiveBuild, ProblemsFromWhatTheBuildPrinted) {
+  const inv::FileSpec* shared = nullptr;
+  for (const auto& f : inv::files())
+    if (!shared && inv::isShared(f) && f.path.starts_with("JS/")) shared = &f;
+  ASSERT_TRUE(shared);
+  std::size_t sharedLocale = 0;
+  while (!shared->present(sharedLocale)) ++sharedLocale;
+  const std::string sharedResource =
+      std::string(inv::kLocales[sharedLocale]) + "/" + std::string(shared->path);
+
+  struct Case {
+    std::string output;
+    std::vector<Problem> problems;
+  };
+  const Case cases[] = {
+      {"skin stage: 2 problems in the locale sources, nothing staged:\n"
+       "  /src/tree/EN_US/MAIN.HTM:12:5: U+00E9 is not in ascii\n"
+       "  /src/tree/SHARED/JS/X.JS: not in the inventory\n",
+       {{"EN_US/MAIN.HTM", 12, "U+00E9 is not in ascii"},
+        {"SHARED/JS/X.JS", 0, "not in the inventory"}}},
+      // as the tool prints a message of several lines
+      {"skin stage: 1 problem in the locale sources, nothing staged:\\x0a  "
+       "/src/tree/JP_JP/MAIN.HTM:3:1: U+00E9 cannot be written\n",
+       {{"JP_JP/MAIN.HTM", 3, "U+00E9 cannot be written"}}},
+      {"built /b/VDSkin.dll (1 bytes)\n"
+       "text_charset: EN_US/MAIN.HTM: not ascii at line 7, column 3\n"
+       "html_refs: " +
+           sharedResource +
+           ": refers to a missing file\n"
+           "html_refs: " +
+           sharedResource +
+           ": refers to a missing file\n"
+           "2 findings\n"
+           "build-module: /b/VDSkin.dll breaks the module's rules (see above)\n",
+       {{"EN_US/MAIN.HTM", 7, "text_charset: not ascii at line 7, column 3"},
+        {"SHARED/" + std::string(shared->path), 0, "html_refs: refers to a missing file"}}},
+      {"ninja: error: something\nFAILED: x\n", {{"", 0, "ninja: error: something\nFAILED: x"}}},
+      {"", {{"", 0, "the build failed without saying why"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    auto got = skin::serve::parseBuildOutput(c.output, "/src/tree/");
+    ASSERT_EQ(got.size(), c.problems.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].file, c.problems[i].file);
+      EXPECT_EQ(got[i].line, c.problems[i].line);
+      EXPECT_EQ(got[i].message, c.problems[i].message);
+    }
+  }
+}
+
+TEST(LiveCommand, WatchNeedsThePreviewAndTheBuildsModule) {
+  TempDir d;
+  d.write("other.dll", "x");
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"serve", (d.path / "other.dll").string(), "--watch"}, "--watch goes with --preview"},
+      {{"serve", (d.path / "other.dll").string(), "--preview", "--watch"}, "BUILD/VDSkin.dll"},
+      {{"serve", (d.path / "other.dll").string(), "--preview", "--src", "x"},
+       "--src goes with --watch"},
+      {{"serve", (d.path / "other.dll").string(), "--preview", "--watch-dir"},
+       "--watch-dir needs a folder"},
+  };
+  for (const auto& c : cases) {
+    auto r = skin::test::runSkin(c.args);
+    EXPECT_EQ(r.code, 2) << c.says;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
