@@ -37,6 +37,19 @@ class SideRouter {
     return null;
   }
 
+  // Reloads the page of every console window of every shell.
+  reloadWindows() {
+    for (const h of this.hosts) {
+      for (const w of h.windows.windows) {
+        try {
+          w.contentWindow.location.reload();
+        } catch {
+          // a window that is going away
+        }
+      }
+    }
+  }
+
   attach(win) {
     return this._first((h) => h.attach(win));
   }
@@ -88,6 +101,15 @@ export function startSideBySide(doc, desktop, state, locales) {
   }
   desktop.replaceChildren(bar, grid);
   const router = new SideRouter(frames);
-  doc.defaultView.__kestrixHost = router;
+  const win = doc.defaultView;
+  win.__kestrixHost = router;
+  // Live reload: this page alone listens; a rebuilt module reloads every shell's windows.
+  let generation = null;
+  win.setInterval(() => {
+    const live = win.__kestrixLive;
+    if (!live || live.generation === null) return;
+    if (generation !== null && live.generation !== generation) router.reloadWindows();
+    generation = live.generation;
+  }, 300);
   return router;
 }

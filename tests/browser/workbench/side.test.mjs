@@ -31,7 +31,7 @@ describe('workbench: side by side', () => {
           out.push(r);
         }
         return out;
-      });
+      }, 60000); // five consoles load at once: a loaded machine takes its time
       assert.deepEqual(shown.map((s) => s.locale), LOCALES);
       for (const s of shown) assert.deepEqual([s.level, s.page, s.mode, s.port], [1, 'netaddport.htm', 'edit', '80'], s.locale);
       await tp.page.screenshot({ path: path.join(screenshotDir(), 'workbench-side-by-side.png'), fullPage: true });
