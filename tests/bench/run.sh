@@ -8,6 +8,7 @@
 #   - `skin ls` and `skin verify` time and peak memory on the module and on a
 #     copy with a 256 MiB overlay;
 #   - the module's size against its resources' bytes; serving; the main window;
+#     the preview shell up to its main window drawn;
 #     live reload (a page saved in the preview to its window reloaded);
 #   - with BENCH_FULL=1 (takes minutes): the whole test command on all cores
 #     and on two (taskset -c 0,1).
@@ -156,6 +157,7 @@ if [ -x "$build/host/serve_bench" ]; then
 fi
 if [ -d "$root/node_modules/playwright-core" ]; then
   KX_BUILD=$build node "$root/tests/browser/bench_main.mjs"
+  KX_BUILD=$build node "$root/tests/browser/bench_shell.mjs"
   # Live reload: one page saved to the window showing it rebuilt.
   KX_BUILD=$build node "$root/tests/browser/live/bench_live.mjs"
 fi
