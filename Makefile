@@ -2,6 +2,7 @@
 # `make check`    installs what the tests need and runs every test
 # `make release`  build/release/VDSkin.dll, signed (VDSKIN_SIGN_CERT, VDSKIN_SIGN_KEY: see scripts/release.sh)
 # `make bench`    prints the build, inspection, serving and page-load figures
+# `make gallery`  pictures every written page of every locale: build/gallery/index.html
 #
 # Both `make` and `make check` install missing Debian packages first (scripts/install-deps.sh).
 #
@@ -43,7 +44,7 @@ MODULE_INPUTS := $(wildcard module/* cmake/*) scripts/build-module.sh
 
 .PHONY: all deps check check-deps tool module release bench clean \
   test-cpp test-pe test-wine test-fixture test-browser test-clangcl test-release \
-  fuzz test-sanitize test-fuzz
+  fuzz test-sanitize test-fuzz gallery
 
 all: $(MODULE)
 
@@ -136,6 +137,12 @@ fuzz: $(MODULE)
 
 bench: all
 	bash tests/bench/run.sh $(BUILD)
+
+# Every written page of every locale folder, opened through the preview as the console
+# would open it and pictured in headless Chromium: BUILD/gallery (index.html and the PNGs).
+gallery: $(MODULE)
+	@bash scripts/install-deps.sh gallery
+	bash tools/gallery/run.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)
