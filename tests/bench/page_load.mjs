@@ -4,18 +4,17 @@
 // navigation start to the end of its load handler (the frame's own navigation timing), over
 // a number of runs; a table of the median and the maximum per page.
 //
-//   KX_BUILD=build node tests/bench/page_load.mjs [runs]     (default 5, BENCH_PAGE_RUNS)
+//   KX_BUILD=build node tests/bench/page_load.mjs [runs]     (default 3, BENCH_PAGE_RUNS)
 
 import os from 'node:os';
-import path from 'node:path';
 import { galleryBrowser, builtResources, VIEWPORT } from '../../tools/gallery/gallery.mjs';
 import { galleryPlan } from '../../tools/gallery/plan.mjs';
 import { openState } from '../../tools/gallery/shell.mjs';
-import { serve, buildDir, stopServers } from '../browser/lib/server.mjs';
+import { serve, stopServers } from '../browser/lib/server.mjs';
 import { closeBrowser } from '../browser/lib/browser.mjs';
 import { INVENTORY } from '../browser/lib/inventory.mjs';
 
-const runs = Number(process.argv[2]) || Number(process.env.BENCH_PAGE_RUNS) || 5;
+const runs = Number(process.argv[2]) || Number(process.env.BENCH_PAGE_RUNS) || 3;
 const TARGET_MS = 100;
 
 const median = (xs) => {
@@ -24,7 +23,7 @@ const median = (xs) => {
 };
 const fmt = (x) => (x === undefined ? '-' : x.toFixed(1)).padStart(7);
 
-const { context: launching } = galleryBrowser(path.join(buildDir(), 'gallery', '.fonts'));
+const { context: launching } = galleryBrowser();
 const plan = galleryPlan({ inventory: INVENTORY, resources: builtResources() });
 // One state per page: the first the gallery shows (a dialog in add mode, where it has one).
 const rows = [];

@@ -59,28 +59,36 @@ export function fontConfig(cacheDir) {
 // Writes dir/fonts.conf (its cache in dir/fontcache) and returns the environment that makes
 // a Chromium started with it use the file.
 export function fontEnv(dir) {
+  dir = path.resolve(dir); // fontconfig reads FONTCONFIG_FILE as given: it must be absolute
   fs.mkdirSync(path.join(dir, 'fontcache'), { recursive: true });
   const file = path.join(dir, 'fonts.conf');
   const text = fontConfig(path.join(dir, 'fontcache'));
-  if (!fs.existsSync(file) || fs.readFileSync(file, 'utf8') !== text) fs.writeFileSync(file, text);
+  if (!fs.existsSync(file) || fs.readFileSync(file, 'utf8') !== text) {
+    // several runs may start at once: each writes its own file and renames it into place
+    const tmp = `${file}.${process.pid}`;
+    fs.writeFileSync(tmp, text);
+    fs.renameSync(tmp, file);
+  }
   return { FONTCONFIG_FILE: file };
 }
 
 // What each face of ALIASES resolves to under `env` (fc-match): { face: 'file: family' }.
 // Throws when Tahoma is not Wine's (fonts-wine is missing).
 export function checkFonts(env) {
-  const out = {};
-  for (const name of Object.keys(ALIASES)) {
-    try {
-      out[name] = execFileSync('fc-match', ['--format=%{file}: %{family[0]}', name], {
-        env: { ...process.env, ...env },
-        encoding: 'utf8',
-      });
-    } catch (e) {
-      throw new Error(`fc-match ${name}: ${e.message}`);
-    }
+  const names = Object.keys(ALIASES);
+  let lines;
+  try {
+    // one shell for all the look-ups: a process each costs more than the look-up
+    lines = execFileSync(
+      'sh',
+      ['-c', 'for f do fc-match --format="%{file}: %{family[0]}\\n" "$f" || exit 1; done', 'sh', ...names],
+      { env: { ...process.env, ...env }, encoding: 'utf8' },
+    ).split('\n');
+  } catch (e) {
+    throw new Error(`fc-match: ${e.message} (apt-get install fontconfig)`);
   }
-  if (!/tahoma\.ttf/i.test(out.Tahoma)) {
+  const out = Object.fromEntries(names.map((n, i) => [n, lines[i] || '']));
+  if (!/\/tahoma\.ttf:/i.test(out.Tahoma)) {
     throw new Error(`Tahoma resolves to ${out.Tahoma}: install fonts-wine (bash scripts/install-deps.sh gallery)`);
   }
   return out;

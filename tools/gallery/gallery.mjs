@@ -27,8 +27,9 @@ import { INVENTORY } from '../../tests/browser/lib/inventory.mjs';
 export const VIEWPORT = { width: 1280, height: 900 };
 
 // Starts (once per process) the Chromium of the browser tests with the gallery's faces.
-// Call it before anything else in the process launches the browser.
-export function galleryBrowser(dir) {
+// Call it before anything else in the process launches the browser. The fontconfig file and
+// its cache live in the build folder, shared by every run.
+export function galleryBrowser(dir = path.join(buildDir(), 'fonts')) {
   const env = fontEnv(dir);
   Object.assign(process.env, env);
   return { fonts: checkFonts(env), context: context() };
@@ -62,7 +63,7 @@ export async function renderGallery({ out, locales, jobs = 3, log = () => {} } =
   out = path.resolve(out || path.join(buildDir(), 'gallery'));
   fs.mkdirSync(out, { recursive: true });
   const started = Date.now();
-  const { fonts, context: launching } = galleryBrowser(path.join(out, '.fonts'));
+  const { fonts, context: launching } = galleryBrowser();
   const resources = builtResources();
   const plan = galleryPlan({ inventory: INVENTORY, resources, locales });
   // Pictures of an earlier run of these folders go: a page taken off the module leaves none.

@@ -1,6 +1,10 @@
 // The gallery run on the built module: one picture of the console window for every state of
 // every page the module holds, in every locale folder; the pages not written yet marked in
 // the index and not pictured; no script error or failed request while the pictures were taken.
+// The locale folders are shared out among a few test files (part1.test.mjs ...), each with
+// its own Chromium, so that no file runs long once every page is written:
+//
+//   gallerySuite(0, 3)     the folders 0, 3, 6 ... of the inventory
 
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -23,12 +27,17 @@ function listPngs(dir) {
   return out.sort();
 }
 
-describe('gallery of the built module', () => {
+export function gallerySuite(part, parts) {
+  const locales = LOCALES.filter((_, i) => i % parts === part);
+  describe(`gallery of the built module: ${locales.join(', ')}`, () => suite(locales));
+}
+
+function suite(locales) {
   let out;
   let m;
   before(async () => {
     out = fs.mkdtempSync(path.join(os.tmpdir(), 'kx-gallery-'));
-    m = await renderGallery({ out, jobs: 2 });
+    m = await renderGallery({ out, locales, jobs: 2 });
   });
   after(async () => {
     await closeBrowser();
@@ -41,7 +50,7 @@ describe('gallery of the built module', () => {
   test('every state of every written page of every locale has one picture, and nothing else has one', () => {
     const want = [];
     let written = 0;
-    for (const locale of LOCALES) {
+    for (const locale of locales) {
       for (const { path: page } of files(locale, { kind: 'page' })) {
         const cells = cellsOf(locale, page);
         assert.equal(cells.length, statesOf(page).length, `${locale}/${page}: a row per state`);
@@ -53,7 +62,7 @@ describe('gallery of the built module', () => {
         }
       }
     }
-    assert.ok(written >= LOCALES.length, 'at least the main window of each locale is written');
+    assert.ok(written >= locales.length, 'at least the main window of each locale is written');
     assert.deepEqual(listPngs(out), want.sort());
     for (const f of want) {
       const buf = fs.readFileSync(path.join(out, f));
@@ -64,7 +73,7 @@ describe('gallery of the built module', () => {
 
   test('the same state in two locales gives two different pictures', () => {
     for (const r of m.rows) {
-      const shots = LOCALES.map((l) => r.cells[l]).filter((c) => c.status === 'ok');
+      const shots = locales.map((l) => r.cells[l]).filter((c) => c.status === 'ok');
       const bytes = new Set(shots.map((c) => fs.readFileSync(path.join(out, c.file)).toString('base64')));
       assert.equal(bytes.size, shots.length, `${r.id}: one locale's picture repeated in another`);
     }
@@ -76,8 +85,8 @@ describe('gallery of the built module', () => {
       const row = html.slice(html.indexOf(`<tr id="${r.id}">`), html.indexOf('</tr>', html.indexOf(`<tr id="${r.id}">`)));
       assert.ok(row, `${r.id} has a row`);
       const cells = row.split('<td').slice(1);
-      assert.equal(cells.length, LOCALES.length, `${r.id}: a cell per locale`);
-      LOCALES.forEach((l, i) => {
+      assert.equal(cells.length, locales.length, `${r.id}: a cell per locale`);
+      locales.forEach((l, i) => {
         const c = r.cells[l];
         if (c.status === 'ok') assert.match(cells[i], new RegExp(`<img src="${c.file}"`), `${c.file} shown`);
         else if (c.inFolder) {
@@ -98,4 +107,4 @@ describe('gallery of the built module', () => {
     assert.match(m.fonts.Tahoma, /\/wine\/fonts\/tahoma\.ttf: Tahoma$/);
     assert.match(m.fonts['MS P Gothic'], /IPAPGothic$/);
   });
-});
+}
