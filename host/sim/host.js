@@ -7,7 +7,9 @@ import { FaultTable } from './faults.js';
 import { FirewallModel } from './model.js';
 import { WindowManager } from './windows.js';
 import { hostError } from './hostobject.js';
+import { OBJECTS } from '../contract.js';
 import { MainWindowObject, LogWindowObject } from './objects/windows.js';
+import { openPage } from './opener.js';
 
 export class Host extends EventTarget {
   // `locales`: the module's locale folders (the inventory's), the first the default.
@@ -21,10 +23,13 @@ export class Host extends EventTarget {
     };
     this.exposedKinds = new WeakMap();
     this.log = new CallLog((v) => this.exposedKinds.get(v) || null);
-    this.faults = new FaultTable();
+    this.faults = new FaultTable(OBJECTS);
     this.model = new FirewallModel();
     this.windows = new WindowManager(shellWindow.document, layer);
     this.consoleOpen = false;
+    // The page the shell shows and its mode: a locale switch or a reopen shows it again.
+    this.view = { page: 'MAIN.HTM' };
+    this._shows = 0;
     this.messageBoxes = [];
     this.notices = [];
     this.scriptErrors = [];
@@ -112,9 +117,21 @@ export class Host extends EventTarget {
     }
   }
 
+  // A message box a page has asked for: logged before it shows; messageBoxAnswered() adds the
+  // button pressed. Listeners of 'msgbox' draw it (caption and locale of the window in front).
   noteMessageBox(text, type) {
-    this.messageBoxes.push({ text, type });
+    const top = this.windows.top();
+    const box = { text, type, title: top ? top.title : 'Kestrix', locale: top ? top.locale : this.settings.locale, answer: null };
+    this.messageBoxes.push(box);
     this.log.note(`message box (type ${type}): ${text}`);
+    box.seq = this.log.seq;
+    this.dispatchEvent(new CustomEvent('msgbox', { detail: box }));
+    return box;
+  }
+
+  messageBoxAnswered(box, answer) {
+    box.answer = answer;
+    this.dispatchEvent(new CustomEvent('msgbox', { detail: box }));
   }
 
   noteScriptError(win, message) {
@@ -169,10 +186,57 @@ export class Host extends EventTarget {
     return this.openConsole();
   }
 
+  // The console in another locale, showing the same page in the same state.
   setLocale(locale) {
     if (!this.locales.includes(locale)) throw new Error(`unknown locale ${locale}`);
     this.settings.locale = locale;
-    this.reopenConsole();
+    return this.show();
+  }
+
+  // Sets the console up as `state` says (locale, ips, level, forceLow; see pages.js) and
+  // shows its page as the console would (reopening the console). Keys the state leaves out
+  // keep their setting; without a page, the page shown now is shown again. Resolves with the
+  // window of the page, or null when another show() came first.
+  show(state = {}) {
+    if (this.consoleOpen) this.closeConsole();
+    if (state.locale && this.locales.includes(state.locale)) this.settings.locale = state.locale;
+    if (state.ips !== undefined) this.settings.optUseIps = !!state.ips;
+    if (state.level !== undefined && state.level !== this.model.level) this.model.setLevel(state.level, 'shell');
+    if (state.forceLow !== undefined && !!state.forceLow !== !!this.model.forceLow) this.model.setOption('forceLow', !!state.forceLow);
+    if (state.page) this.view = { page: state.page, mode: state.mode };
+    const token = ++this._shows;
+    this._stateChanged();
+    return openPage(this, this.view, () => token === this._shows);
+  }
+
+  // The shell's state now (pages.js), as its address keeps it.
+  state() {
+    const s = { locale: this.settings.locale };
+    if (this.view.page && this.view.page !== 'MAIN.HTM') s.page = this.view.page;
+    if (this.view.mode) s.mode = this.view.mode;
+    s.level = this.model.level;
+    s.ips = this.settings.optUseIps;
+    if (this.model.forceLow) s.forceLow = true;
+    return s;
+  }
+
+  // Force Low on or off, reported as the console does: the current level goes again to the
+  // pages that listen, which then ask IsForceLow.
+  setForceLow(on) {
+    this.model.setOption('forceLow', !!on);
+    this.model.setLevel(this.model.level, 'forcelow');
+  }
+
+  // How many pages listen to level changes now (a Security Level page that has set the
+  // security-level controller's OnLevelChange).
+  levelListeners() {
+    let n = 0;
+    for (const w of this.windows.windows) {
+      const ctrls = w.pageObject && w.pageObject._ctrls;
+      const sec = ctrls && ctrls.sec;
+      if (sec && sec._callback('OnLevelChange')) n++;
+    }
+    return n;
   }
 
   setOptUseIps(on) {

@@ -1,23 +1,88 @@
-// The preview shell: starts the console simulator and its control panel. Settings may come
-// from the address: ?locale=JP_JP&ips=0&level=2&forcelow=1
+// The preview shell: starts the console simulator and its control panel. The address says
+// what to show (pages.js): ?locale=JP_JP&page=APPADD&mode=add&level=2&ips=0&forcelow=1;
+// side=1 shows the page in every locale side by side, view=messages the message catalogue.
 import { Host } from './host.js';
 import { Panel } from './panel.js';
-import { localeNames } from '../inventory.js';
+import { Picker } from './picker.js';
+import { showCatalogue } from './catalogue.js';
+import { addressToState, stateToAddress } from './pages.js';
+import { isEmbedded, startSideBySide } from './side.js';
+import { whenLoaded } from './opener.js';
+import { loadInventory } from '../inventory.js';
 
-const q = new URLSearchParams(location.search);
-const flag = (name) => (q.has(name) ? !/^(0|false|no|off)$/i.test(q.get(name)) : undefined);
+const t0 = performance.now();
+const state = addressToState(location.search);
+const inventory = await loadInventory();
+const locales = inventory.locales.map((l) => l.name);
+const embedded = isEmbedded(window);
 
-const host = new Host(window, {
-  layer: document.getElementById('windows'),
-  locales: await localeNames(),
-  settings: { locale: (q.get('locale') || '').toUpperCase(), optUseIps: flag('ips') ?? true },
-});
-const level = Number(q.get('level'));
-if (q.has('level') && [0, 1, 2].includes(level)) host.model.level = level;
-if (flag('forcelow')) host.model.forceLow = true;
+if (state.side && !embedded) {
+  startSideBySide(document, document.getElementById('desktop'), state, locales);
+} else {
+  const host = new Host(window, {
+    layer: document.getElementById('windows'),
+    locales,
+    settings: { locale: state.locale || '', optUseIps: state.ips ?? true },
+  });
+  if (state.level !== undefined) host.model.level = state.level;
+  if (state.forceLow) host.model.forceLow = true;
+  if (state.page) host.view = { page: state.page, mode: state.mode };
+  // When the shell started and when the main window had drawn its page (benchmarks read it).
+  host.timings = { start: t0, mainDrawn: null };
 
-// The bridge script in each page's frame finds the console here.
-window.__kestrixHost = host;
+  // The bridge script in each page's frame finds the console here.
+  window.__kestrixHost = host;
 
-new Panel(host, document);
-if (q.get('open') !== '0') host.openConsole();
+  // The console first, so that its page loads while the panel is built.
+  const shown = state.open !== false ? host.show() : null;
+  if (shown && host.mainWindow) {
+    whenLoaded(host.mainWindow).then(() => {
+      host.timings.mainDrawn = performance.now();
+    });
+  }
+
+  if (embedded) {
+    document.documentElement.classList.add('embedded');
+  } else {
+    const panel = new Panel(host, document);
+    const picker = new Picker(document, document.getElementById('picker'), {
+      inventory,
+      current: () => host.state(),
+      onPick: (s) => {
+        history.pushState(null, '', stateToAddress(s));
+        host.show(s);
+      },
+    });
+    const refresh = () => picker.update();
+    host.addEventListener('state', refresh);
+    host.model.addEventListener('change', refresh);
+    window.addEventListener('popstate', () => {
+      const s = addressToState(location.search);
+      host.show({ page: 'MAIN.HTM', ...s });
+      panel._firewallState();
+    });
+    const catalogue = document.getElementById('catalogue');
+    const openCatalogue = async () => {
+      catalogue.hidden = false;
+      await showCatalogue(document, document.getElementById('catalogue-body'), inventory);
+      catalogue.dataset.ready = '1';
+    };
+    document.getElementById('show-catalogue').onclick = () => {
+      const q = new URLSearchParams(location.search);
+      q.set('view', 'messages');
+      history.pushState(null, '', `?${q}`);
+      openCatalogue();
+    };
+    document.getElementById('close-catalogue').onclick = () => {
+      catalogue.hidden = true;
+      const q = new URLSearchParams(location.search);
+      q.delete('view');
+      history.pushState(null, '', `?${q}`);
+    };
+    if (new URLSearchParams(location.search).get('view') === 'messages') openCatalogue();
+    // Which pages the module holds, once the console stands.
+    setTimeout(() => picker.markWritten(), 300);
+  }
+
+  await shown;
+}

@@ -2,7 +2,10 @@
 // and the live log of calls into the host.
 
 import { SECLEVEL_NAMES } from './constants.js';
-import { OBJECT_KINDS, memberNames } from './registry.js';
+import { OBJECTS } from '../contract.js';
+import { contractMembers } from './faults.js';
+import { drawMessageBox } from './msgbox.js';
+import { stateToAddress } from './pages.js';
 
 const MAX_SHOWN = 600;
 
@@ -30,7 +33,7 @@ export class Panel {
       this.host.setLocale(sel.value);
       this._remember();
     };
-    this.$('reopen-console').onclick = () => this.host.reopenConsole();
+    this.$('reopen-console').onclick = () => this.host.show();
     this.$('reopen').onclick = () => this.host.openConsole();
   }
 
@@ -40,17 +43,19 @@ export class Panel {
     ips.onchange = () => {
       // The main window reads it only when it opens.
       this.host.setOptUseIps(ips.checked);
-      if (this.host.mainWindow) this.host.reopenConsole();
+      if (this.host.mainWindow) this.host.show();
       this._remember();
     };
     const level = this.$('level');
     level.onchange = () => {
       m.setLevel(Number(level.value), 'panel');
+      this._levelNote();
       this._remember();
     };
     const force = this.$('force-low');
     force.onchange = () => {
-      m.setOption('forceLow', force.checked);
+      this.host.setForceLow(force.checked);
+      this._levelNote();
       this._remember();
     };
     const max = this.$('max-rules');
@@ -71,23 +76,29 @@ export class Panel {
     this.$('max-rules').value = String(m.maxRules);
   }
 
-  // Settings kept in the address, so a reload opens the same console.
+  // A level change reaches only the pages that listen (the Security Level page); without
+  // one, the main window learns the level when it opens.
+  _levelNote() {
+    const note = this.$('level-note');
+    if (!note) return;
+    const listening = this.host.consoleOpen && this.host.levelListeners() > 0;
+    note.hidden = listening || !this.host.consoleOpen;
+    note.textContent = 'No page of the console listens to level changes now (the Security Level ' +
+      'page does, once it is shown): the level applies when the console reopens.';
+  }
+
+  // Settings and the page shown kept in the address, so a reload opens the same console.
   _remember() {
-    const q = new URLSearchParams();
-    q.set('locale', this.host.settings.locale);
-    q.set('ips', this.host.settings.optUseIps ? '1' : '0');
-    q.set('level', String(this.host.model.level));
-    if (this.host.model.forceLow) q.set('forcelow', '1');
-    history.replaceState(null, '', '?' + q);
+    history.replaceState(null, '', stateToAddress(this.host.state()) || '?');
   }
 
   _faults() {
     const obj = this.$('fault-object');
     obj.add(new Option('any object', '*'));
-    for (const k of Object.keys(OBJECT_KINDS)) obj.add(new Option(k, k));
+    for (const k of Object.keys(OBJECTS)) obj.add(new Option(`${k} (${OBJECTS[k].title})`, k));
     const fillMembers = () => {
       const list = this.$('fault-members');
-      list.replaceChildren(...memberNames(obj.value).map((n) => new Option(n)));
+      list.replaceChildren(...contractMembers(obj.value).map((n) => new Option(n)));
     };
     obj.onchange = fillMembers;
     fillMembers();
@@ -100,13 +111,20 @@ export class Panel {
       const member = this.$('fault-member').value.trim();
       if (!member) return;
       const codeText = this.$('fault-code').value.trim();
-      this.host.faults.add({
-        object: obj.value,
-        member,
-        mode: mode.value,
-        code: /^0x/i.test(codeText) ? parseInt(codeText, 16) : Number(codeText) || 0,
-        description: this.$('fault-desc').value,
-      });
+      const error = this.$('fault-error');
+      try {
+        this.host.faults.add({
+          object: obj.value,
+          member,
+          mode: mode.value,
+          code: /^0x/i.test(codeText) ? parseInt(codeText, 16) : Number(codeText) || 0,
+          description: this.$('fault-desc').value,
+        });
+        error.hidden = true;
+      } catch (e) {
+        error.textContent = `Not armed: ${e.message}.`;
+        error.hidden = false;
+      }
     };
     this.$('fault-clear').onclick = () => this.host.faults.clear();
     this.host.faults.addEventListener('change', () => {
@@ -127,8 +145,16 @@ export class Panel {
     this.$('log-clear').onclick = () => log.clear();
     const reads = this.$('log-reads');
     reads.onchange = () => list.classList.toggle('no-reads', !reads.checked);
+    for (const e of log.entries) this._logItem(e);
     log.addEventListener('begin', (e) => this._logItem(e.detail));
     log.addEventListener('entry', (e) => this._logItem(e.detail));
+    // A message box is drawn under its note, as the console shows it.
+    this.host.addEventListener('msgbox', (e) => {
+      const li = this.items.get(e.detail.seq);
+      if (!li) return;
+      for (const old of li.querySelectorAll('.msgbox')) old.remove();
+      li.appendChild(drawMessageBox(this.doc, e.detail));
+    });
     log.addEventListener('clear', () => {
       list.replaceChildren();
       this.items.clear();

@@ -8,6 +8,7 @@
 #   - `skin ls` and `skin verify` time and peak memory on the module and on a
 #     copy with a 256 MiB overlay;
 #   - the module's size against its resources' bytes; serving; the main window;
+#     the preview shell up to its main window drawn;
 #   - every written page of every locale, navigation to load handler done, through
 #     the preview (tests/bench/page_load.mjs);
 #   - with BENCH_FULL=1 (takes minutes): the whole test command on all cores
@@ -157,6 +158,7 @@ if [ -x "$build/host/serve_bench" ]; then
 fi
 if [ -d "$root/node_modules/playwright-core" ]; then
   KX_BUILD=$build node "$root/tests/browser/bench_main.mjs"
+  KX_BUILD=$build node "$root/tests/browser/bench_shell.mjs"
   KX_BUILD=$build node "$root/tests/bench/page_load.mjs"
 fi
 

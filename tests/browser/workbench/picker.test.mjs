@@ -1,0 +1,177 @@
+// The shell as a workbench: the page picker's links open each page as the console would (the
+// main window's tab, a dialog in its mode with its seeded rule, the log window and its
+// dialogs), an address opens the same, a locale switch keeps the page, and side by side
+// shows one page in every locale.
+
+import { test, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { LOCALES, REPO, screenshotDir } from '../lib/harness.mjs';
+import { openPreview, waitFor, NETADDPORT } from '../journeys/preview.mjs';
+import { stateToAddress } from '../../../host/sim/pages.js';
+
+// What the console shows for each state: the window the page stands in, the main window's
+// inner frame (a tab page), the dialog and its AddFlag, and a field of its seeded rule.
+const CASES = [
+  { page: 'MAIN.HTM', windows: ['main'] },
+  { page: 'NETVIEW.HTM', windows: ['main'], inner: 'netview.htm' },
+  { page: 'APPADD.HTM', mode: 'add', windows: ['main', 'dialog:appadd.htm'], inner: 'appview.htm', addFlag: true },
+  { page: 'APPEDIT.HTM', mode: 'edit', windows: ['main', 'dialog:appedit.htm'], inner: 'appview.htm', addFlag: false, seed: ['AppName', 'Internet Explorer'] },
+  { page: 'NETADDPORT.HTM', mode: 'add', windows: ['main', 'dialog:netaddport.htm'], inner: 'netview.htm', addFlag: true, seed: ['RulePort', ''] },
+  { page: 'NETADDPORT.HTM', mode: 'edit', windows: ['main', 'dialog:netaddport.htm'], inner: 'netview.htm', addFlag: false, seed: ['RulePort', '80'] },
+  { page: 'NETADDIP.HTM', mode: 'edit', windows: ['main', 'dialog:netaddip.htm'], inner: 'netview.htm', addFlag: false, seed: ['RuleType', 0] },
+  { page: 'SHAADD.HTM', mode: 'add', windows: ['main', 'dialog:shaadd.htm'], inner: 'shaview.htm', addFlag: true },
+  { page: 'LOGVIEW.HTM', windows: ['main', 'log'] },
+  { page: 'LOGDETAIL.HTM', windows: ['main', 'log', 'dialog:logdetail.htm'], owner: 'log', seed: ['logTime', /^\d\d:\d\d:\d\d$/] },
+  { page: 'LOGCONFIG.HTM', windows: ['main', 'log', 'dialog:logconfig.htm'], owner: 'log' },
+  // last: the level it sets stays the console's
+  { page: 'SECVIEW.HTM', level: 2, windows: ['main'], inner: 'secview.htm' },
+];
+
+const label = (c) => `${c.page}${c.mode ? ` ${c.mode}` : ''}${c.level !== undefined ? ` level ${c.level}` : ''}`;
+
+// The console's windows once the state has opened, read from the simulator.
+function consoleWindows(tp) {
+  return tp.eval(() => {
+    const h = window.__kestrixHost;
+    return h.windows.windows.map((w) => {
+      const o = w.pageObject;
+      const inner = w.kind === 'main' ? w.iframe.contentDocument.querySelector('iframe') : null;
+      const seed = {};
+      for (const k of ['AppName', 'RulePort', 'RuleType', 'logTime']) if (o && k in o) seed[k] = o[k];
+      return {
+        name: w.kind === 'dialog' ? `dialog:${w.page}` : w.kind,
+        locale: w.locale,
+        owner: w.owner ? w.owner.kind : null,
+        addFlag: o && 'AddFlag' in o ? o.AddFlag : undefined,
+        inner: inner ? String(inner.contentWindow.location.pathname).split('/').pop() : null,
+        seed,
+      };
+    });
+  });
+}
+
+async function expectShown(tp, c, locale) {
+  const wins = await waitFor(`${label(c)} in ${locale}`, async () => {
+    const ws = await consoleWindows(tp);
+    const names = ws.map((w) => w.name);
+    if (names.join() !== c.windows.join()) return null;
+    if (c.inner && ws[0].inner !== c.inner) return null;
+    return ws;
+  });
+  for (const w of wins) assert.equal(w.locale, locale, `${label(c)}: ${w.name} in ${w.locale}`);
+  const dialog = wins.find((w) => w.name.startsWith('dialog:'));
+  if (dialog) {
+    assert.equal(dialog.owner, c.owner || 'main', `${label(c)}: owner`);
+    if (c.addFlag !== undefined) assert.equal(dialog.addFlag, c.addFlag, `${label(c)}: AddFlag`);
+    if (c.seed) {
+      const [k, v] = c.seed;
+      if (v instanceof RegExp) assert.match(String(dialog.seed[k]), v, `${label(c)}: ${k}`);
+      else assert.equal(dialog.seed[k], v, `${label(c)}: ${k}`);
+    }
+  }
+  return wins;
+}
+
+// The pages not written yet, by locale folder.
+const PENDING = new Set(
+  fs.readFileSync(path.join(REPO, 'module/pending.txt'), 'utf8').split('\n').map((l) => l.trim()).filter((l) => l && !l.startsWith('#')),
+);
+
+describe('workbench: page picker', () => {
+  test('every link of the picker opens its page in its mode as the console would, and names its address', async () => {
+    const locale = 'ES_LA';
+    const tp = await openPreview(`locale=${locale}&level=0`);
+    try {
+      await tp.page.waitForSelector('#picker a.pick');
+      for (const c of CASES) {
+        const sel = `#picker a.pick[data-locale="${locale}"][data-page="${c.page}"]` +
+          (c.mode ? `[data-mode="${c.mode}"]` : ':not([data-mode])') +
+          (c.level !== undefined ? `[data-level="${c.level}"]` : '');
+        const link = tp.page.locator(sel);
+        assert.equal(await link.count(), 1, `${label(c)}: one link`);
+        const want = stateToAddress({ locale, page: c.page, mode: c.mode, level: c.level ?? 0, ips: true });
+        assert.equal(new URL(await link.getAttribute('href'), 'http://x').search, want, `${label(c)}: its address`);
+        await link.click();
+        await expectShown(tp, c, locale);
+        assert.equal(await tp.eval(() => location.search), want, `${label(c)}: the shell's address`);
+      }
+      assert.deepEqual(tp.errors, []);
+    } finally {
+      await tp.close();
+    }
+  });
+
+  test('an address opens its state; a locale switch keeps page, mode and level', async () => {
+    const c = CASES.find((x) => x.page === 'NETADDPORT.HTM' && x.mode === 'edit');
+    const tp = await openPreview('locale=JP_JP&page=netaddport&mode=edit&level=1&ips=0');
+    try {
+      await expectShown(tp, c, 'JP_JP');
+      await tp.page.selectOption('#locale', 'KO_KR');
+      await expectShown(tp, c, 'KO_KR');
+      const q = new URLSearchParams(await tp.eval(() => location.search));
+      assert.deepEqual([q.get('locale'), q.get('page'), q.get('mode'), q.get('level'), q.get('ips')], ['KO_KR', 'NETADDPORT', 'edit', '1', '0']);
+      // back to the page before, as the browser's history has it
+      await tp.page.locator('#picker a.pick[data-locale="KO_KR"][data-page="LOGVIEW.HTM"]').click();
+      await expectShown(tp, CASES.find((x) => x.page === 'LOGVIEW.HTM'), 'KO_KR');
+      await tp.page.goBack();
+      await expectShown(tp, c, 'KO_KR');
+    } finally {
+      await tp.close();
+    }
+  });
+
+  test('the picker marks the pages the module holds as written and the others as not yet written', async () => {
+    const tp = await openPreview('locale=EN_US');
+    try {
+      await tp.page.waitForFunction(() => document.querySelectorAll('#picker a.written, #picker a.pending').length > 0, null, { timeout: 15000 });
+      const marks = await waitFor('every mark', async () => {
+        const m = await tp.eval(() => [...document.querySelectorAll('#picker a.pick')].map((a) => [a.dataset.locale, a.dataset.page, a.classList.contains('written'), a.classList.contains('pending')]));
+        return m.every(([, , w, p]) => w || p) ? m : null;
+      });
+      const pagesSeen = new Set();
+      for (const [locale, page, written] of marks) {
+        pagesSeen.add(page);
+        assert.equal(written, !PENDING.has(`${locale}/${page}`), `${locale}/${page}`);
+      }
+      assert.ok(pagesSeen.has('MAIN.HTM') && pagesSeen.size >= 14, [...pagesSeen].join());
+    } finally {
+      await tp.close();
+    }
+  });
+});
+
+describe('workbench: side by side', () => {
+  test('one page in every locale at once, in the same state, each page reaching its own console', async () => {
+    const fixtures = Object.fromEntries(LOCALES.map((l) => [`${l}/NETADDPORT.HTM`, NETADDPORT]));
+    const tp = await openPreview('page=NETADDPORT&mode=edit&level=1&side=1', { fixtures });
+    try {
+      const shown = await waitFor('the dialog in every locale', async () => {
+        const frames = tp.page.frames().filter((f) => f.parentFrame() === tp.page.mainFrame());
+        if (frames.length !== LOCALES.length) return null;
+        const out = [];
+        for (const f of frames) {
+          const r = await f.evaluate(() => {
+            const h = window.__kestrixHost;
+            const d = h && h.windows.windows.find((w) => w.kind === 'dialog');
+            if (!d || !d.contentWindow || !d.contentWindow.document.getElementById('mode')) return null;
+            return {
+              locale: h.settings.locale, level: h.model.level, page: d.page,
+              mode: d.contentWindow.document.getElementById('mode').innerText,
+              port: d.contentWindow.document.getElementById('port').value,
+            };
+          });
+          if (!r || !r.mode) return null;
+          out.push(r);
+        }
+        return out;
+      });
+      assert.deepEqual(shown.map((s) => s.locale), LOCALES);
+      for (const s of shown) assert.deepEqual([s.level, s.page, s.mode, s.port], [1, 'netaddport.htm', 'edit', '80'], s.locale);
+      await tp.page.screenshot({ path: path.join(screenshotDir(), 'workbench-side-by-side.png'), fullPage: true });
+    } finally {
+      await tp.close();
+    }
+  });
+});
