@@ -17,7 +17,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { fontEnv, checkFonts } from './fonts.mjs';
 import { galleryPlan, moduleNames } from './plan.mjs';
-import { openState, watch } from './shell.mjs';
+import { openState, openCatalogue, watch } from './shell.mjs';
 import { writeIndex } from './index.mjs';
 import { serve, buildDir, stopServers } from '../../tests/browser/lib/server.mjs';
 import { context, closeBrowser } from '../../tests/browser/lib/browser.mjs';
@@ -81,15 +81,21 @@ export async function renderGallery({ out, locales, jobs = 3, log = () => {} } =
   }
 
   async function shoot({ row, locale, cell }, page) {
+    await page.setViewportSize(VIEWPORT);
     const w = watch(page, expected);
     const seen = w.problems;
     const t0 = Date.now();
     try {
-      const s = await openState(page, server, { ...row.state, locale });
+      const s =
+        row.kind === 'messages'
+          ? await openCatalogue(page, server, locale)
+          : await openState(page, server, { ...row.state, locale });
       const file = path.join(out, cell.file);
       fs.mkdirSync(path.dirname(file), { recursive: true });
       const buf = await s.window.screenshot({ path: file, animations: 'disabled', caret: 'hide' });
-      Object.assign(cell, { status: 'ok', bytes: buf.length, ...pngSize(buf), load: Math.round(s.timing.load) });
+      Object.assign(cell, { status: 'ok', bytes: buf.length, ...pngSize(buf) });
+      if (s.timing) cell.load = Math.round(s.timing.load);
+      if (s.count) cell.boxes = s.count;
     } catch (e) {
       Object.assign(cell, { status: 'failed', error: String(e.message || e).split('\n')[0] });
     } finally {

@@ -17,7 +17,8 @@ function cell(c) {
       return (
         `<td class="ok${c.problems ? ' warn' : ''}"><a href="${esc(c.file)}"><img src="${esc(c.file)}" ` +
         `width="${c.width}" height="${c.height}" loading="lazy" alt="${esc(c.file)}"></a>` +
-        `<div class="meta">${c.width} x ${c.height}, ${Math.round(c.bytes / 1024)} KiB, load ${c.load} ms</div>${addr}${warn}</td>`
+        `<div class="meta">${c.width} x ${c.height}, ${Math.round(c.bytes / 1024)} KiB` +
+        `${c.load !== undefined ? `, load ${c.load} ms` : ''}${c.boxes ? `, ${c.boxes} boxes` : ''}</div>${addr}${warn}</td>`
       );
     }
     case 'missing':
@@ -36,7 +37,7 @@ export function indexHtml(m) {
   const rows = m.rows
     .map(
       (r) =>
-        `<tr id="${esc(r.id)}"><th scope="row">${esc(r.page)}${r.label ? `<div class="state">${esc(r.label)}</div>` : ''}</th>` +
+        `<tr id="${esc(r.id)}"><th scope="row">${esc(r.kind === 'messages' ? 'Messages' : r.page)}${r.label ? `<div class="state">${esc(r.label)}</div>` : ''}</th>` +
         m.locales.map((l) => cell(r.cells[l])).join('') +
         '</tr>',
     )

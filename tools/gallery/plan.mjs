@@ -1,9 +1,11 @@
 // What the gallery pictures: every page of the inventory in every locale folder, in each of
-// its states (a dialog in add and edit mode, the security level page at each level), marked
-// written or not by what the built module holds.
+// its states (a dialog in add and edit mode, the security level page at each level), and the
+// message boxes of each locale's catalogue as the shell's catalogue view draws them; each
+// marked written or not by what the built module holds.
 //
 //   const plan = galleryPlan({ inventory, resources, locales });
-//   plan.rows: [{ id, page, state, label, cells: { EN_US: { written, file, address } } }]
+//   plan.rows: [{ id, kind, page, state, label, cells: { EN_US: { written, file, address } } }]
+//   kind: 'page', or 'messages' (page: the catalogue script)
 
 import { pagesOf, statesOf, stateToAddress } from '../../host/sim/pages.js';
 import { SECLEVEL_NAMES } from '../../host/sim/constants.js';
@@ -59,8 +61,35 @@ export function galleryPlan({ inventory, resources, locales }) {
           address: shellQuery(locale, state),
         };
       }
-      rows.push({ id: shotName(state), page, state, label: stateLabel(state), cells });
+      rows.push({ id: shotName(state), kind: 'page', page, state, label: stateLabel(state), cells });
     }
   }
+  const catalogue = catalogueOf(inventory);
+  if (catalogue) {
+    const cells = {};
+    for (const locale of folders) {
+      cells[locale] = {
+        inFolder: !!catalogue.in[locale],
+        written: !!catalogue.in[locale] && resources.has(`${locale}/${catalogue.path}`.toUpperCase()),
+        file: `${locale}/${MESSAGES}.png`,
+        address: catalogueQuery(locale),
+      };
+    }
+    rows.push({ id: MESSAGES, kind: 'messages', page: catalogue.path, state: {}, label: 'message boxes', cells });
+  }
   return { locales: folders, rows };
+}
+
+export const MESSAGES = 'MESSAGES';
+
+// The message catalogue every folder has (the script the pages take their messages from;
+// JP_JP's variants of it are in that folder only).
+export function catalogueOf(inventory) {
+  const all = inventory.locales.map((l) => l.name);
+  return inventory.files.find((f) => f.catalogue && f.kind === 'script' && all.every((l) => f.in && f.in[l])) || null;
+}
+
+// The shell's catalogue view of a locale, with the console closed.
+export function catalogueQuery(locale) {
+  return `/${stateToAddress({ locale, open: false })}&view=messages`;
 }

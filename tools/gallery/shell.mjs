@@ -10,9 +10,10 @@
 //   shot.problems   script errors and failed requests seen meanwhile (strings)
 
 import { howOpened } from '../../host/sim/pages.js';
-import { shellQuery } from './plan.mjs';
+import { shellQuery, catalogueQuery } from './plan.mjs';
 
-export const WAIT_MS = 15000;
+// How long a page may take to open: generous, for a machine loaded by other builds.
+export const WAIT_MS = 30000;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -112,4 +113,42 @@ export async function openState(page, server, state, { timeout = WAIT_MS } = {})
   const iframe = await top.frameElement();
   const win = (await iframe.evaluateHandle((el) => el.closest('.hostwin') || el)).asElement();
   return { frame, window: win, how, timing: { load } };
+}
+
+// Opens the shell's message catalogue and gathers the boxes of one locale into a block of
+// its own laid out in rows (the view itself has a column per locale), which is returned as
+// `window` to be pictured; `count` is the number of boxes.
+export async function openCatalogue(page, server, locale, { timeout = WAIT_MS } = {}) {
+  await page.goto(`${server.base}${catalogueQuery(locale)}`, { waitUntil: 'load' });
+  await page.waitForSelector('#catalogue[data-ready="1"]', { state: 'attached', timeout });
+  const sheet = await page.evaluateHandle((locale) => {
+    const cells = [...document.querySelectorAll(`#catalogue-body td[data-locale="${locale}"]`)];
+    const sheet = document.createElement('div');
+    sheet.id = 'gallery-sheet';
+    sheet.style.cssText =
+      'position:absolute;left:0;top:0;z-index:2147483647;width:1200px;padding:8px;display:flex;' +
+      'flex-wrap:wrap;gap:10px;align-items:flex-start;background:#f4f5f7;font:11px monospace;color:#1d4f91';
+    for (const td of cells) {
+      const box = td.querySelector('.msgbox');
+      if (!box) continue;
+      const item = document.createElement('figure');
+      item.style.cssText = 'margin:0';
+      const name = document.createElement('figcaption');
+      name.textContent = td.parentElement.dataset.message || '';
+      item.append(name, box);
+      sheet.appendChild(item);
+    }
+    document.body.appendChild(sheet);
+    const bar = document.getElementById('taskbar');
+    if (bar) bar.style.display = 'none';
+    return sheet;
+  }, locale);
+  const el = sheet.asElement();
+  const count = await el.evaluate((s) => s.children.length);
+  if (!count) throw new Error(`${locale}: the catalogue view shows no message box`);
+  // the whole block in the viewport, so that nothing of it is cut off
+  const height = Math.ceil(await el.evaluate((s) => s.getBoundingClientRect().height));
+  const size = page.viewportSize();
+  if (size && height > size.height) await page.setViewportSize({ width: size.width, height });
+  return { window: el, count };
 }

@@ -1,6 +1,7 @@
 // The gallery run on the built module: one picture of the console window for every state of
-// every page the module holds, in every locale folder; the pages not written yet marked in
-// the index and not pictured; no script error or failed request while the pictures were taken.
+// every page the module holds, in every locale folder, and one of its message boxes; the pages
+// not written yet marked in the index and not pictured; no script error or failed request
+// while the pictures were taken.
 // The locale folders are shared out among a few test files (part1.test.mjs ...), each with
 // its own Chromium, so that no file runs long once every page is written:
 //
@@ -47,7 +48,7 @@ function suite(locales) {
 
   const cellsOf = (locale, page) => m.rows.filter((r) => r.page === page).map((r) => r.cells[locale]);
 
-  test('every state of every written page of every locale has one picture, and nothing else has one', () => {
+  test('every state of every written page of every locale has one picture, the catalogue one, nothing else one', () => {
     const want = [];
     let written = 0;
     for (const locale of locales) {
@@ -63,6 +64,16 @@ function suite(locales) {
       }
     }
     assert.ok(written >= locales.length, 'at least the main window of each locale is written');
+    // the message boxes of each catalogue the module holds
+    for (const r of m.rows.filter((x) => x.kind === 'messages')) {
+      for (const l of locales) {
+        const c = r.cells[l];
+        if (!c.written) continue;
+        assert.equal(c.status, 'ok', `${c.file}: ${c.error || ''}`);
+        assert.ok(c.boxes > 0, `${c.file} shows the boxes`);
+        want.push(c.file.split('/').join(path.sep));
+      }
+    }
     assert.deepEqual(listPngs(out), want.sort());
     for (const f of want) {
       const buf = fs.readFileSync(path.join(out, f));
