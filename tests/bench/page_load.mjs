@@ -4,7 +4,8 @@
 // navigation start to the end of its load handler (the frame's own navigation timing), over
 // a number of runs; a table of the median and the maximum per page.
 //
-//   KX_BUILD=build node tests/bench/page_load.mjs [runs]     (default 3, BENCH_PAGE_RUNS)
+//   KX_BUILD=build node tests/bench/page_load.mjs [runs] [LOCALE...]
+//       runs: per page and locale, default 3 (or BENCH_PAGE_RUNS); the locale folders: all
 
 import os from 'node:os';
 import { galleryBrowser, builtResources, VIEWPORT } from '../../tools/gallery/gallery.mjs';
@@ -14,7 +15,9 @@ import { serve, stopServers } from '../browser/lib/server.mjs';
 import { closeBrowser } from '../browser/lib/browser.mjs';
 import { INVENTORY } from '../browser/lib/inventory.mjs';
 
-const runs = Number(process.argv[2]) || Number(process.env.BENCH_PAGE_RUNS) || 3;
+const args = process.argv.slice(2);
+const runs = (/^\d+$/.test(args[0] || '') && Number(args.shift())) || Number(process.env.BENCH_PAGE_RUNS) || 3;
+const only = args.map((a) => a.toUpperCase());
 const TARGET_MS = 100;
 
 const median = (xs) => {
@@ -24,10 +27,10 @@ const median = (xs) => {
 const fmt = (x) => (x === undefined ? '-' : x.toFixed(1)).padStart(7);
 
 const { context: launching } = galleryBrowser();
-const plan = galleryPlan({ inventory: INVENTORY, resources: builtResources() });
+const plan = galleryPlan({ inventory: INVENTORY, resources: builtResources(), locales: only });
 // One state per page: the first the gallery shows (a dialog in add mode, where it has one).
 const rows = [];
-for (const row of plan.rows) if (!rows.some((r) => r.page === row.page)) rows.push(row);
+for (const row of plan.rows) if (row.kind === 'page' && !rows.some((r) => r.page === row.page)) rows.push(row);
 const written = rows.filter((r) => Object.values(r.cells).some((c) => c.written));
 
 console.log(

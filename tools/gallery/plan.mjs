@@ -8,7 +8,7 @@
 //   kind: 'page', or 'messages' (page: the catalogue script)
 
 import { pagesOf, statesOf, stateToAddress } from '../../host/sim/pages.js';
-import { SECLEVEL_NAMES } from '../../host/sim/constants.js';
+import { SECLEVEL_HIGH, SECLEVEL_NAMES } from '../../host/sim/constants.js';
 
 // The names of the resources of type 23 a module holds, upper case (`skin ls --json`).
 export function moduleNames(lsJson) {
@@ -16,9 +16,10 @@ export function moduleNames(lsJson) {
 }
 
 // The shell's address (path and query) of a state: the console opened with Intrusion
-// Prevention, so that every tab page can be reached, unless the state says otherwise.
+// Prevention and at the level High, where every tab is enabled, so that every tab page can
+// be reached, unless the state says otherwise.
 export function shellQuery(locale, state) {
-  return `/${stateToAddress({ ips: true, ...state, locale })}`;
+  return `/${stateToAddress({ ips: true, level: SECLEVEL_HIGH, ...state, locale })}`;
 }
 
 const base = (page) => page.replace(/\.HTML?$/i, '');
