@@ -56,11 +56,6 @@ if (state.side && !embedded) {
     const refresh = () => picker.update();
     host.addEventListener('state', refresh);
     host.model.addEventListener('change', refresh);
-    window.addEventListener('popstate', () => {
-      const s = addressToState(location.search);
-      host.show({ page: 'MAIN.HTM', ...s });
-      panel._firewallState();
-    });
     const catalogue = document.getElementById('catalogue');
     const openCatalogue = async () => {
       catalogue.hidden = false;
@@ -68,20 +63,28 @@ if (state.side && !embedded) {
       catalogue.dataset.ready = '1';
     };
     document.getElementById('show-catalogue').onclick = () => {
-      const q = new URLSearchParams(location.search);
-      q.set('view', 'messages');
-      history.pushState(null, '', `?${q}`);
+      history.pushState(null, '', stateToAddress({ ...addressToState(location.search), view: 'messages' }));
       openCatalogue();
     };
     document.getElementById('close-catalogue').onclick = () => {
       catalogue.hidden = true;
-      const q = new URLSearchParams(location.search);
-      q.delete('view');
-      history.pushState(null, '', `?${q}`);
+      history.pushState(null, '', stateToAddress({ ...addressToState(location.search), view: undefined }) || '?');
     };
-    if (new URLSearchParams(location.search).get('view') === 'messages') openCatalogue();
-    // Which pages the module holds, once the console stands.
-    setTimeout(() => picker.markWritten(), 300);
+    if (state.view === 'messages') openCatalogue();
+    // Back and forward in the browser's history: the state of that address.
+    window.addEventListener('popstate', () => {
+      const s = { page: 'MAIN.HTM', ...addressToState(location.search) };
+      if (s.view === 'messages') openCatalogue();
+      else catalogue.hidden = true;
+      const now = host.state();
+      const same = ['locale', 'mode', 'level', 'ips'].every((k) => s[k] === undefined || s[k] === now[k]) &&
+        s.page === (now.page || 'MAIN.HTM') && !!s.forceLow === !!now.forceLow;
+      if (!same) host.show(s);
+      panel._firewallState();
+    });
+    // Which pages the module holds, asked once the main window stands.
+    const main = host.mainWindow;
+    (main ? whenLoaded(main) : Promise.resolve()).then(() => picker.markWritten());
   }
 
   await shown;

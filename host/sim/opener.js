@@ -7,34 +7,40 @@ import { howOpened } from './pages.js';
 import { OBJECT_KINDS } from './registry.js';
 import { DialogObject } from './objects/base.js';
 
-// Resolves once the window's frame has loaded its page (at once when it has already). The
-// frame's first, empty document also fires a load: that one does not count.
-export function whenLoaded(w, timeout = 15000) {
-  const frame = w.iframe;
-  const loaded = () => {
+// Resolves with true once `frame` shows a loaded page whose address ends with `name` (case
+// ignored), or with false after `timeout` ms. A frame's first, empty document does not count.
+export function whenFrameShows(frame, name, timeout = 15000) {
+  const want = `/${String(name).toUpperCase()}`;
+  const shows = () => {
     try {
       const doc = frame.contentDocument;
-      return !!doc && doc.readyState === 'complete' && new URL(doc.URL).pathname.toUpperCase() === w.url.toUpperCase();
+      return !!doc && doc.readyState === 'complete' && new URL(doc.URL).pathname.toUpperCase().endsWith(want);
     } catch {
       return true; // a frame of another origin has left the empty document
     }
   };
   return new Promise((resolve) => {
     let done = false;
-    const finish = () => {
+    const finish = (ok) => {
       if (done) return;
       done = true;
       frame.removeEventListener('load', onLoad);
       clearTimeout(timer);
-      resolve(w);
+      resolve(ok);
     };
     const onLoad = () => {
-      if (loaded()) finish();
+      if (shows()) finish(true);
     };
-    const timer = setTimeout(finish, timeout);
+    const timer = setTimeout(() => finish(false), timeout);
     frame.addEventListener('load', onLoad);
-    if (loaded()) finish();
+    if (shows()) finish(true);
   });
+}
+
+// Resolves with the console window once its frame has loaded its page.
+export async function whenLoaded(w, timeout = 15000) {
+  await whenFrameShows(w.iframe, w.page, timeout);
+  return w;
 }
 
 // Selects tab `n` of the main window as the user would, by a click on its anchor. Returns
@@ -72,25 +78,30 @@ function seedOf(host, dialog, mode) {
 // Opens `state.page` (a file name of the console's locale folder) in `state.mode`, on the
 // console as it is set up now (the caller has applied locale, level and options). Reopens
 // the console so that every pick starts from the same place. Resolves with the window that
-// shows the page, or null once `alive()` turns false (another page was asked for meanwhile).
+// shows the page once the page has loaded (a tab page: in the main window's frame), or null
+// once `alive()` turns false (another page was asked for meanwhile).
 export async function openPage(host, state, alive = () => true) {
   const how = howOpened(state.page || 'MAIN.HTM');
   if (host.consoleOpen) host.closeConsole();
   const main = host.openConsole();
-  if (how.page === 'MAIN.HTM') return main;
   await whenLoaded(main);
   if (!alive() || main.state === 'closed') return null;
+  if (how.page === 'MAIN.HTM') return main;
   let owner = main;
   if (how.window === 'log') {
     owner = host.openLogWindow(main.locale);
-    if (how.page === 'LOGVIEW.HTM') return owner;
     await whenLoaded(owner);
     if (!alive() || owner.state === 'closed') return null;
+    if (how.page === 'LOGVIEW.HTM') return owner;
   }
   const fromTab = how.tab !== undefined ? how : how.dialog && how.dialog.from ? howOpened(how.dialog.from) : null;
   if (how.window === 'main' && fromTab && fromTab.tab !== undefined) {
     if (!selectTab(main, fromTab.tab)) {
       host.notice(`The tab of ${fromTab.page} is disabled at this security level.`);
+    } else if (!how.dialog) {
+      const inner = main.contentWindow.document.getElementsByName('frm_view')[0];
+      if (inner) await whenFrameShows(inner, fromTab.page);
+      if (!alive()) return null;
     }
   }
   if (!how.dialog) return main;
@@ -104,9 +115,11 @@ export async function openPage(host, state, alive = () => true) {
     return owner;
   }
   const page = how.page.toLowerCase();
-  return host.openDialog(owner, page, (w) => {
-    if (cls) return new cls(host, w, seed);
+  const w = host.openDialog(owner, page, (win) => {
+    if (cls) return new cls(host, win, seed);
     // A page the console does not know: an ordinary dialog.
-    return new DialogObject(host, 'dialog', w);
+    return new DialogObject(host, 'dialog', win);
   });
+  await whenLoaded(w);
+  return alive() ? w : null;
 }

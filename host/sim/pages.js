@@ -6,16 +6,17 @@
 //
 // A state:
 //   { locale: 'EN_US', page: 'APPADD.HTM', mode: 'add', level: 1, ips: true, forceLow: false,
-//     side: false, open: true }
+//     side: false, open: true, view: 'messages' }
 // Its address (the shell page's query): ?locale=EN_US&page=APPADD&mode=add&level=1&ips=1&forcelow=1
 // (`page` is the file name without .HTM, upper case; `side=1` shows the page in every locale
-// side by side; `open=0` starts with the console closed). A key left out keeps the shell's
-// default.
+// side by side; `open=0` starts with the console closed; `view=messages` shows the message
+// catalogue). A key left out keeps the shell's default.
 
 import { OBJECTS, PAGES } from '../contract.js';
 
 export const LEVELS = Object.freeze([0, 1, 2]);
 export const MODES = Object.freeze(['add', 'edit']);
+export const VIEWS = Object.freeze(['messages']);
 
 // window: the console window the page is shown in: 'main' (the main window, MAIN.HTM) or
 //   'log' (the log window, LOGVIEW.HTM).
@@ -116,6 +117,8 @@ export function addressToState(search) {
   if (MODES.includes(mode)) s.mode = mode;
   const level = Number(q.get('level'));
   if (q.has('level') && q.get('level') !== '' && LEVELS.includes(level)) s.level = level;
+  const view = (q.get('view') || '').trim().toLowerCase();
+  if (VIEWS.includes(view)) s.view = view;
   for (const [key, name] of [['ips', 'ips'], ['forcelow', 'forceLow'], ['side', 'side'], ['open', 'open']]) {
     const v = flag(key);
     if (v !== undefined) s[name] = v;
@@ -136,6 +139,7 @@ export function stateToAddress(state) {
   if (state.forceLow) q.set('forcelow', '1');
   if (state.side) q.set('side', '1');
   if (state.open === false) q.set('open', '0');
+  if (state.view) q.set('view', state.view);
   const text = q.toString();
   return text ? `?${text}` : '';
 }

@@ -218,6 +218,7 @@ export class Panel {
   _state() {
     const h = this.host;
     this.$('closed').hidden = h.consoleOpen;
+    this.$('locale').value = h.settings.locale;
     const bar = this.$('taskbar');
     const tops = h.windows.windows.filter((w) => !w.owner);
     bar.replaceChildren(

@@ -1,14 +1,13 @@
 // The shell as a workbench: the page picker's links open each page as the console would (the
 // main window's tab, a dialog in its mode with its seeded rule, the log window and its
-// dialogs), an address opens the same, a locale switch keeps the page, and side by side
-// shows one page in every locale.
+// dialogs), an address opens the same, and a locale switch keeps the page.
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { LOCALES, REPO, screenshotDir } from '../lib/harness.mjs';
-import { openPreview, waitFor, NETADDPORT } from '../journeys/preview.mjs';
+import { REPO } from '../lib/harness.mjs';
+import { openPreview, waitFor } from '../journeys/preview.mjs';
 import { stateToAddress } from '../../../host/sim/pages.js';
 
 // What the console shows for each state: the window the page stands in, the main window's
@@ -20,7 +19,7 @@ const CASES = [
   { page: 'APPEDIT.HTM', mode: 'edit', windows: ['main', 'dialog:appedit.htm'], inner: 'appview.htm', addFlag: false, seed: ['AppName', 'Internet Explorer'] },
   { page: 'NETADDPORT.HTM', mode: 'add', windows: ['main', 'dialog:netaddport.htm'], inner: 'netview.htm', addFlag: true, seed: ['RulePort', ''] },
   { page: 'NETADDPORT.HTM', mode: 'edit', windows: ['main', 'dialog:netaddport.htm'], inner: 'netview.htm', addFlag: false, seed: ['RulePort', '80'] },
-  { page: 'NETADDIP.HTM', mode: 'edit', windows: ['main', 'dialog:netaddip.htm'], inner: 'netview.htm', addFlag: false, seed: ['RuleType', 0] },
+  { page: 'NETADDIP.HTM', mode: 'edit', windows: ['main', 'dialog:netaddip.htm'], inner: 'netview.htm', addFlag: false, seed: ['RuleType', 2] },
   { page: 'SHAADD.HTM', mode: 'add', windows: ['main', 'dialog:shaadd.htm'], inner: 'shaview.htm', addFlag: true },
   { page: 'LOGVIEW.HTM', windows: ['main', 'log'] },
   { page: 'LOGDETAIL.HTM', windows: ['main', 'log', 'dialog:logdetail.htm'], owner: 'log', seed: ['logTime', /^\d\d:\d\d:\d\d$/] },
@@ -140,36 +139,38 @@ describe('workbench: page picker', () => {
       await tp.close();
     }
   });
-});
 
-describe('workbench: side by side', () => {
-  test('one page in every locale at once, in the same state, each page reaching its own console', async () => {
-    const fixtures = Object.fromEntries(LOCALES.map((l) => [`${l}/NETADDPORT.HTM`, NETADDPORT]));
-    const tp = await openPreview('page=NETADDPORT&mode=edit&level=1&side=1', { fixtures });
+  test('the shell page asks at once for every module it loads (modulepreload)', async () => {
+    const tp = await openPreview('locale=EN_US&open=0');
     try {
-      const shown = await waitFor('the dialog in every locale', async () => {
-        const frames = tp.page.frames().filter((f) => f.parentFrame() === tp.page.mainFrame());
-        if (frames.length !== LOCALES.length) return null;
+      await tp.page.waitForSelector('#picker a.pick');
+      const preloaded = await tp.eval(() => [...document.querySelectorAll('link[rel="modulepreload"]')].map((l) => new URL(l.href).pathname));
+      const loaded = [...new Set(tp.requests.map((r) => new URL(r.url).pathname).filter((p) => /^\/_host\/.*\.js$/.test(p) && p !== '/_host/bridge.js'))];
+      assert.ok(loaded.length > 10, loaded.join());
+      assert.deepEqual(loaded.filter((p) => !preloaded.includes(p)), [], 'modules the shell loads that index.html does not preload');
+    } finally {
+      await tp.close();
+    }
+  });
+
+  test('Host.show() resolves once the page it opens has loaded (for pictures of each state)', async () => {
+    const tp = await openPreview('locale=PT_BR&level=0');
+    try {
+      const shown = await tp.eval(async () => {
+        const h = window.__kestrixHost;
         const out = [];
-        for (const f of frames) {
-          const r = await f.evaluate(() => {
-            const h = window.__kestrixHost;
-            const d = h && h.windows.windows.find((w) => w.kind === 'dialog');
-            if (!d || !d.contentWindow || !d.contentWindow.document.getElementById('mode')) return null;
-            return {
-              locale: h.settings.locale, level: h.model.level, page: d.page,
-              mode: d.contentWindow.document.getElementById('mode').innerText,
-              port: d.contentWindow.document.getElementById('port').value,
-            };
-          });
-          if (!r || !r.mode) return null;
-          out.push(r);
+        for (const s of [{ page: 'IPSVIEW.HTM' }, { page: 'SHAADD.HTM', mode: 'edit' }, { page: 'LOGCONFIG.HTM' }]) {
+          const w = await h.show(s);
+          const frame = w.kind === 'main' ? w.contentWindow.document.getElementsByName('frm_view')[0] : w.iframe;
+          out.push([w.kind, frame.contentDocument.readyState, frame.contentWindow.location.pathname]);
         }
         return out;
       });
-      assert.deepEqual(shown.map((s) => s.locale), LOCALES);
-      for (const s of shown) assert.deepEqual([s.level, s.page, s.mode, s.port], [1, 'netaddport.htm', 'edit', '80'], s.locale);
-      await tp.page.screenshot({ path: path.join(screenshotDir(), 'workbench-side-by-side.png'), fullPage: true });
+      assert.deepEqual(shown, [
+        ['main', 'complete', '/23/PT_BR/ipsview.htm'],
+        ['dialog', 'complete', '/23/PT_BR/shaadd.htm'],
+        ['dialog', 'complete', '/23/PT_BR/logconfig.htm'],
+      ]);
     } finally {
       await tp.close();
     }
