@@ -46,6 +46,7 @@ const SEED = {
     { name: 'Sasser', enabled: false, category: 3, description: 'Blocks the LSASS worm' },
     { name: 'Keylog.A', enabled: true, category: 5, description: 'Detects a key logger sending data' },
     { name: 'Probe', enabled: false, category: 0, description: 'Unclassified probe' },
+    { name: 'Nimda.E', enabled: true, category: 9, description: 'A rule of a category newer than the page' },
   ],
 };
 
@@ -73,7 +74,7 @@ export class FirewallModel extends EventTarget {
     this.fileHashOption = 0;
     this.logOption = 2;
     this.maxRules = 50; // per list
-    this.localIp = '192.168.0.2';
+    this.localIps = ['192.168.0.2', '127.0.0.1']; // this computer's own addresses
     for (const list of LISTS) this[list] = SEED[list].map((r) => ({ id: this.nextId++, ...r }));
     this.installed = SEED.installed.map((r) => ({ id: this.nextId++, ...r }));
     this._changed('all');

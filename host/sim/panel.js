@@ -58,8 +58,12 @@ export class Panel {
       this._levelNote();
       this._remember();
     };
+    const outbound = this.$('allow-outbound');
+    outbound.onchange = () => m.setOption('allowOutbound', outbound.checked ? 1 : 0);
     const max = this.$('max-rules');
     max.onchange = () => m.setOption('maxRules', Math.max(0, Number(max.value) | 0));
+    const own = this.$('own-ips');
+    own.onchange = () => m.setOption('localIps', own.value.split(/[\s,;]+/).filter(Boolean));
     this.$('reset-model').onclick = () => m.reset();
     m.addEventListener('change', () => {
       this._firewallState();
@@ -73,7 +77,9 @@ export class Panel {
     this.$('opt-ips').checked = this.host.settings.optUseIps;
     this.$('level').value = String(m.level);
     this.$('force-low').checked = !!m.forceLow;
+    this.$('allow-outbound').checked = !!m.allowOutbound;
     this.$('max-rules').value = String(m.maxRules);
+    this.$('own-ips').value = (m.localIps || []).join(', ');
   }
 
   // A level change reaches only the pages that listen (the Security Level page); without

@@ -8,6 +8,11 @@
 // With filters, only test files whose path contains one of them run; a
 // filter that selects nothing is an error, not an empty success.
 //
+// A file named *.per-locale.test.mjs runs once per locale of the inventory,
+// each run a process of its own with KX_TEST_LOCALE set (the file takes its
+// locales from RUN_LOCALES), so that a long per-locale file does not hold up
+// the whole run. Its runs show up as <file>.<LOCALE>.test.mjs.
+//
 // Environment:
 //   KX_BUILD             the build folder (default <repo>/build)
 //   KX_BROWSER_JOBS      test files run at once (default: the core count, at least 2)
@@ -20,7 +25,7 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const filters = process.argv.slice(2);
@@ -63,12 +68,37 @@ function jobs() {
   return Math.max(2, os.availableParallelism());
 }
 
+// Each per-locale file becomes one small file per locale in a temporary
+// folder that sets the locale and imports the real one.
+async function expand(list) {
+  const perLocale = list.filter((f) => f.endsWith('.per-locale.test.mjs'));
+  if (!perLocale.length) return list;
+  const { LOCALES } = await import('./lib/inventory.mjs');
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'kx-browser-'));
+  process.on('exit', () => fs.rmSync(tmp, { recursive: true, force: true }));
+  const out = [];
+  for (const f of list) {
+    if (!perLocale.includes(f)) {
+      out.push(f);
+      continue;
+    }
+    const base = path.relative(here, f).replace(/\.per-locale\.test\.mjs$/, '').replace(/[\\/]/g, '_');
+    for (const locale of LOCALES) {
+      const w = path.join(tmp, `${base}.${locale}.test.mjs`);
+      fs.writeFileSync(w, `process.env.KX_TEST_LOCALE = ${JSON.stringify(locale)};\nawait import(${JSON.stringify(pathToFileURL(f).href)});\n`);
+      out.push(w);
+    }
+  }
+  return out;
+}
+
+const runs = await expand(files);
 const n = jobs();
 const reporter = process.env.KX_BROWSER_REPORTER || 'tap';
-console.error(`# ${files.length} test files, ${Math.min(n, files.length)} at once`);
+console.error(`# ${files.length} test files (${runs.length} runs), ${Math.min(n, runs.length)} at once`);
 const child = spawn(
   process.execPath,
-  ['--test', `--test-concurrency=${n}`, `--test-reporter=${reporter}`, ...files],
+  ['--test', `--test-concurrency=${n}`, `--test-reporter=${reporter}`, ...runs],
   { stdio: 'inherit' },
 );
 for (const sig of ['SIGINT', 'SIGTERM']) process.on(sig, () => child.kill(sig));

@@ -11,6 +11,16 @@ import {
   VD_ERROR_SHAREADD_LOCALIP,
 } from '../constants.js';
 
+export function formatIPv4(n) {
+  return [n >>> 24, (n >>> 16) & 255, (n >>> 8) & 255, n & 255].join('.');
+}
+
+// This computer's own addresses are the model's list (the control panel shows and changes
+// it); a sharing rule for one of them is refused.
+export function isOwnAddress(model, n) {
+  return (model.localIps || []).some((ip) => parseIPv4(ip) === n);
+}
+
 export class ShaCtrl extends Controller {
   constructor(host, win) {
     super(host, 'shactrl', win);
@@ -120,12 +130,19 @@ export class ShareRuleDialog extends RuleDialogObject {
     return code ? this._fail(code) : this._ok(true);
   }
 
+  // The address in the input as the console stores it ("192.168.000.020" is 192.168.0.20),
+  // or null when it is not an address.
+  _address() {
+    const n = parseIPv4(this._ip ? this._ip.value : '');
+    return n === null ? null : { n, ip: formatIPv4(n) };
+  }
+
   _check() {
-    const ip = this._ip ? this._ip.value : '';
-    const n = parseIPv4(ip);
-    if (n === null || n === 0) return ERROR_INVALID_PARAMETER;
-    if (ip === this._host.model.localIp) return VD_ERROR_SHAREADD_LOCALIP;
-    const dup = this._host.model.duplicateOf('shares', { ip }, this._rule ? this._rule.id : 0);
+    const a = this._address();
+    if (!a || a.n === 0) return ERROR_INVALID_PARAMETER;
+    if (isOwnAddress(this._host.model, a.n)) return VD_ERROR_SHAREADD_LOCALIP;
+    // The rule being edited is not a duplicate of itself.
+    const dup = this._host.model.duplicateOf('shares', { ip: a.ip }, this._rule ? this._rule.id : 0);
     return dup ? ERROR_ALREADY_EXISTS : 0;
   }
 
@@ -133,7 +150,7 @@ export class ShareRuleDialog extends RuleDialogObject {
     const code = this._check();
     if (code) return this._fail(code);
     const m = this._host.model;
-    const fields = { ip: this._ip.value, action: this._action };
+    const fields = { ip: this._address().ip, action: this._action };
     if (this._rule) m.update('shares', this._rule.id, fields);
     else if (m.isFull('shares')) return this._fail(VD_ERROR_OVER_MAX_RULE);
     else m.add('shares', fields);

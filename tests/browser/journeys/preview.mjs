@@ -99,31 +99,6 @@ export function hostWindows(tp) {
 const HEAD = `<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.0 Transitional//EN"><script src="/_host/bridge.js"></script>
 <html><head><title>Kestrix</title></head>`;
 
-// A Security Level page reduced to its contract with the main window: the slider, and every
-// level reported to parent.OnLevelChange.
-export const SECVIEW = `${HEAD}
-<body scroll="no">
-<script type="text/javascript" src="js/common.js"></script>
-<script type="text/javascript" src="js/include.js"></script>
-<script type="text/javascript">
-function OnLoad() {
-	g_secctrl.Initialize(document);
-	g_secctrl.SetTitle(document.title);
-	g_secctrl.CreateSlider(document.all["div_seclevel"], ["High", "Medium", "Low"]);
-	g_secctrl.Update();
-	OnLevelChange(g_secctrl.SecLevel);
-	g_secctrl.OnLevelChange = OnLevelChange;
-}
-function OnUnload() { g_secctrl.Uninitialize(); }
-function OnLevelChange(n) {
-	document.all["shown"].innerText = String(n);
-	parent.OnLevelChange(n);
-}
-</script>
-<div id="div_seclevel" style="width:40px; height:120px"></div>
-<div id="shown"></div>
-</body></html>`;
-
 // A network rules page with the port list and its Add command only.
 export const NETVIEW = `${HEAD}
 <body scroll="no">

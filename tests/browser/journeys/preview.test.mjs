@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { LOCALES, screenshotDir, serve, context, installHostDouble, hostWith } from '../lib/harness.mjs';
 import {
-  openPreview, mainReady, hostLog, callNames, tabs, clickTab, hostWindows, waitFor, SECVIEW,
+  openPreview, mainReady, hostLog, callNames, tabs, clickTab, hostWindows, waitFor,
 } from './preview.mjs';
 
 const LOAD_CALLS = [
@@ -65,7 +65,7 @@ describe('preview: tabs and security level', () => {
   });
 
   test('Low at start selects Security Level; the slider and the control panel change the tabs', async () => {
-    const tp = await openPreview('locale=EN_US&level=2', { fixtures: { 'EN_US/SECVIEW.HTM': SECVIEW } });
+    const tp = await openPreview('locale=EN_US&level=2');
     try {
       const main = await mainReady(tp);
       const inner = main.childFrames()[0];
@@ -89,7 +89,7 @@ describe('preview: tabs and security level', () => {
         return e.join() === [true, true, false, true, true].join();
       });
       assert.equal(await inner.locator('#div_seclevel input[type=range]').inputValue(), '1');
-      assert.equal(await inner.locator('#shown').innerText(), '1');
+      assert.equal(await inner.evaluate(() => document.all.div_medium.style.display), '');
       assert.deepEqual(tp.dialogs, []);
       assert.deepEqual(tp.errors, []);
     } finally {
@@ -98,7 +98,7 @@ describe('preview: tabs and security level', () => {
   });
 
   test('the Security Level page unloads when another tab is chosen: no more reports reach it', async () => {
-    const tp = await openPreview('locale=EN_US&level=2', { fixtures: { 'EN_US/SECVIEW.HTM': SECVIEW } });
+    const tp = await openPreview('locale=EN_US&level=2');
     try {
       const main = await mainReady(tp);
       await waitFor('the slider', () => main.childFrames()[0].locator('#div_seclevel input').count());

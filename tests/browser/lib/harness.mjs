@@ -19,7 +19,7 @@ import { checkPages } from './pages.mjs';
 export { serve, buildDir, REPO, stopServers } from './server.mjs';
 export { context, closeBrowser, CHROMIUM, CHROMIUM_ARGS } from './browser.mjs';
 export { fn, obj, defaultHost, hostWith, installHostDouble } from './hostdouble.mjs';
-export { openPage, openInParent, TestPage, LOCALES, checkPages } from './pages.mjs';
+export { openPage, openInParent, TestPage, LOCALES, RUN_LOCALES, checkPages } from './pages.mjs';
 export { screenshotDir } from './screens.mjs';
 
 // Under the test runner only: a benchmark importing the harness runs no tests.

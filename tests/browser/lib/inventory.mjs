@@ -27,6 +27,16 @@ export const INVENTORY = load();
 // Locale folder names in the inventory's order: ['EN_US', 'ES_LA', ...].
 export const LOCALES = INVENTORY.locales.map((l) => l.name);
 
+// The locales this test process covers. A *.per-locale.test.mjs file is run
+// by tests/browser/all.mjs once per locale, in a process of its own, with
+// KX_TEST_LOCALE naming it; run directly, without the variable, it covers all.
+export const RUN_LOCALES = (() => {
+  const one = process.env.KX_TEST_LOCALE;
+  if (!one) return LOCALES;
+  if (!LOCALES.includes(one)) throw new Error(`KX_TEST_LOCALE=${one}: not a locale of the inventory (${LOCALES.join(', ')})`);
+  return [one];
+})();
+
 const byPath = new Map(INVENTORY.files.map((f) => [f.path.toUpperCase(), f]));
 
 // The inventory entry of a file ('IMG/TAB01.GIF'), or undefined.

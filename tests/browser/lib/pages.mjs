@@ -7,7 +7,7 @@ import { context } from './browser.mjs';
 import { serve, REPO } from './server.mjs';
 import { installHostDouble, hostWith } from './hostdouble.mjs';
 
-export { LOCALES } from './inventory.mjs';
+export { LOCALES, RUN_LOCALES } from './inventory.mjs';
 
 // openPage(path, options) -> TestPage
 //

@@ -1,6 +1,6 @@
 // The main window (MAIN.HTM with js/main.js) against the host double: start
 // by security level, tab selection, enabling by level, failures and the
-// window's own buttons. Each locale's markup and tab classes: locales.test.mjs.
+// window's own buttons. Each locale's markup and tab classes: locales.per-locale.test.mjs.
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';

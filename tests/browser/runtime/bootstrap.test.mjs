@@ -4,7 +4,7 @@
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, hostWith, fn } from '../lib/harness.mjs';
+import { openPage, hostWith, fn, serve, LOCALES } from '../lib/harness.mjs';
 
 // A tab page: the module's scripts, then `script` as the page's own.
 function tabPage(script) {
@@ -223,6 +223,22 @@ describe('page bootstrap', () => {
       assert.deepEqual(p.dialogs, []);
     } finally {
       await p.close();
+    }
+  });
+});
+
+describe('guard and bootstrap in the module', () => {
+  test('the guard and the bootstrap are the same bytes, ASCII, in every locale', async () => {
+    const srv = await serve();
+    for (const file of ['JS/COMMON.JS', 'JS/INCLUDE.JS']) {
+      const bodies = [];
+      for (const locale of LOCALES) {
+        const r = await fetch(srv.url(`${locale}/${file.toLowerCase()}`));
+        assert.equal(r.status, 200, `${locale}/${file}`);
+        bodies.push(Buffer.from(await r.arrayBuffer()));
+      }
+      for (const b of bodies) assert.ok(b.equals(bodies[0]), file);
+      assert.ok(bodies[0].every((c) => c < 0x80), `${file} is ASCII`);
     }
   });
 });

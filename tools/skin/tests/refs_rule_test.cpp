@@ -232,16 +232,21 @@ TEST(PageRules, TheSourcesAreReallyRead) {
   EXPECT_EQ(missingImage[0].resource, "EN_US/MAIN.HTM");
   EXPECT_NE(missingImage[0].message.find("src \"img/img_fx.gif\""), std::string::npos);
 
-  // A swap image of the title bar gone from one folder.
+  // A swap image of the title bar gone from one folder: every window of that folder that
+  // draws a close button reports it, the main page among them.
   auto swap = check(sources({}, "KO_KR/IMG/BTN_CLOSE_ON.GIF"), pendingList());
-  ASSERT_EQ(swap.size(), 1u) << joined(swap);
-  EXPECT_EQ(swap[0].resource, "KO_KR/MAIN.HTM");
-  EXPECT_NE(swap[0].message.find("script string \"img/btn_close_on.gif\""), std::string::npos);
+  ASSERT_FALSE(swap.empty());
+  bool mainPage = false;
+  for (const auto& f : swap) {
+    EXPECT_EQ(f.resource.rfind("KO_KR/", 0), 0u) << joined(swap);
+    EXPECT_NE(f.message.find("script string \"img/btn_close_on.gif\""), std::string::npos)
+        << joined(swap);
+    mainPage = mainPage || f.resource == "KO_KR/MAIN.HTM";
+  }
+  EXPECT_TRUE(mainPage) << joined(swap);
 
-  // The tab pages are followed once they are no longer pending.
-  skin::PendingFiles pending = pendingList();
-  pending.erase("JP_JP/SECVIEW.HTM");
-  auto tab = check(sources(), pending);
+  // The tab pages are followed once they are no longer pending: one gone from a folder.
+  auto tab = check(sources({}, "JP_JP/SECVIEW.HTM"), pendingList());
   ASSERT_EQ(tab.size(), 1u) << joined(tab);
   EXPECT_EQ(tab[0].resource, "JP_JP/JS/MAIN.JS");
   EXPECT_NE(tab[0].message.find("\"secview.htm\" resolves to JP_JP/secview.htm"),

@@ -3,12 +3,12 @@
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { LOCALES } from '../lib/harness.mjs';
+import { RUN_LOCALES } from '../lib/harness.mjs';
 import { browserCharset } from '../lib/inventory.mjs';
 import { LOCALE, PAGES, openMain, tabs } from './main.mjs';
 
 describe('main window in each locale', () => {
-  for (const locale of LOCALES) {
+  for (const locale of RUN_LOCALES) {
     const L = LOCALE[locale];
 
     test(`${locale}: markup, texts, size and character set`, async () => {
@@ -95,18 +95,4 @@ describe('main window in each locale', () => {
     });
   }
 
-  test('the guard and the bootstrap are the same bytes, ASCII, in every locale', async () => {
-    const { serve } = await import('../lib/harness.mjs');
-    const srv = await serve();
-    for (const file of ['JS/COMMON.JS', 'JS/INCLUDE.JS']) {
-      const bodies = [];
-      for (const locale of LOCALES) {
-        const r = await fetch(srv.url(`${locale}/${file.toLowerCase()}`));
-        assert.equal(r.status, 200, `${locale}/${file}`);
-        bodies.push(Buffer.from(await r.arrayBuffer()));
-      }
-      for (const b of bodies) assert.ok(b.equals(bodies[0]), file);
-      assert.ok(bodies[0].every((c) => c < 0x80), `${file} is ASCII`);
-    }
-  });
 });

@@ -15,7 +15,7 @@ import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
-import { openPage, LOCALES, buildDir, screenshotDir } from './lib/harness.mjs';
+import { openPage, RUN_LOCALES, buildDir, screenshotDir } from './lib/harness.mjs';
 import { images as inventoryImages, imageSize } from './lib/inventory.mjs';
 
 // Image names per locale, from the module's own resource listing.
@@ -129,15 +129,15 @@ ${strip(tabs.filter((n) => n.includes('_ON')))}
 describe('images', () => {
   const images = moduleImages();
 
-  test('every locale folder of the module holds the images of its inventory, and no other', () => {
-    for (const l of LOCALES) {
+  test('the locale folder of the module holds the images of its inventory, and no other', () => {
+    for (const l of RUN_LOCALES) {
       const listed = inventoryImages(l).map((n) => n.replace(/^IMG\//, ''));
       assert.ok(listed.length > 0, `${l}: the inventory lists no image`);
       assert.deepEqual(images[l] || [], listed, l);
     }
   });
 
-  for (const locale of LOCALES) {
+  for (const locale of RUN_LOCALES) {
     test(`${locale}: every image decodes at its declared size; contact sheet`, async () => {
       const names = images[locale] || [];
       const sheetName = `${locale}/__IMAGES__.HTM`;

@@ -8,12 +8,12 @@
 
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, LOCALES } from './lib/harness.mjs';
+import { openPage, RUN_LOCALES } from './lib/harness.mjs';
 import { imageSize } from './lib/inventory.mjs';
 import { dialogPage, DIALOG_PAGE, LOCALE_DATA, SHEET_IMAGES } from './style/page.mjs';
 import { openStylePage, frames, file, drive, shot } from './style/common.mjs';
 
-for (const locale of LOCALES) {
+for (const locale of RUN_LOCALES) {
   const d = LOCALE_DATA[locale];
 
   describe(`style sheet ${locale}`, () => {
