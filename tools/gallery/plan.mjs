@@ -92,5 +92,5 @@ export function catalogueOf(inventory) {
 
 // The shell's catalogue view of a locale, with the console closed.
 export function catalogueQuery(locale) {
-  return `/${stateToAddress({ locale, open: false })}&view=messages`;
+  return `/${stateToAddress({ locale, open: false, view: 'messages' })}`;
 }
