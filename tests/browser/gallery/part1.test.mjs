@@ -1,4 +1,4 @@
-// The gallery of the built module, part 1 of 3 of the locale folders (see suite.mjs).
+// The gallery of the built module, part 1 of 5 of the locale folders (see suite.mjs).
 import { gallerySuite } from './suite.mjs';
 
-gallerySuite(0, 3);
+gallerySuite(0, 5);
