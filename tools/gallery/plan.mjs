@@ -19,7 +19,8 @@ export function moduleNames(lsJson) {
 // Prevention and at the level High, where every tab is enabled, so that every tab page can
 // be reached, unless the state says otherwise.
 export function shellQuery(locale, state) {
-  return `/${stateToAddress({ ips: true, level: SECLEVEL_HIGH, ...state, locale })}`;
+  const given = Object.fromEntries(Object.entries(state).filter(([, v]) => v !== undefined));
+  return `/${stateToAddress({ ips: true, level: SECLEVEL_HIGH, ...given, locale })}`;
 }
 
 const base = (page) => page.replace(/\.HTML?$/i, '');
