@@ -86,10 +86,15 @@ export async function renderGallery({ out, locales, jobs = 3, log = () => {} } =
     const seen = w.problems;
     const t0 = Date.now();
     try {
-      const s =
-        row.kind === 'messages'
-          ? await openCatalogue(page, server, locale)
-          : await openState(page, server, { ...row.state, locale });
+      const open = () =>
+        row.kind === 'messages' ? openCatalogue(page, server, locale) : openState(page, server, { ...row.state, locale });
+      // A state that did not open in time is tried once more: on a machine loaded by other
+      // work a page now and then takes longer than the wait.
+      const s = await open().catch((e) => {
+        if (!/within \d+ ms|Timeout \d+ms exceeded/.test(String(e.message))) throw e;
+        log(`again  ${cell.file}: ${String(e.message).split('\n')[0]}`);
+        return open();
+      });
       const file = path.join(out, cell.file);
       fs.mkdirSync(path.dirname(file), { recursive: true });
       const buf = await s.window.screenshot({ path: file, animations: 'disabled', caret: 'hide' });

@@ -107,7 +107,7 @@ export async function openState(page, server, state, { timeout = WAIT_MS } = {})
   let top = frame;
   while (top.parentFrame() && top.parentFrame() !== page.mainFrame()) top = top.parentFrame();
   while (!(await settled(top))) {
-    if (Date.now() > end) throw new Error(`${locale}/${name}: the window's frames did not finish loading`);
+    if (Date.now() > end) throw new Error(`${locale}/${name}: the window's frames did not finish loading within ${timeout} ms`);
     await sleep(15);
   }
   const iframe = await top.frameElement();
