@@ -3,6 +3,7 @@
 # `make release`  build/release/VDSkin.dll, signed (VDSKIN_SIGN_CERT, VDSKIN_SIGN_KEY: see scripts/release.sh)
 # `make bench`    prints the build, inspection, serving and page-load figures
 # `make preview`  builds, then serves the preview with live reload on PREVIEW_PORT (8023)
+# `make gallery`  pictures every written page of every locale: build/gallery/index.html
 #
 # Both `make` and `make check` install missing Debian packages first (scripts/install-deps.sh).
 #
@@ -44,7 +45,7 @@ MODULE_INPUTS := $(wildcard module/* cmake/*) scripts/build-module.sh
 
 .PHONY: all deps check check-deps tool module release bench preview clean \
   test-cpp test-pe test-wine test-fixture test-browser test-clangcl test-release \
-  fuzz test-sanitize test-fuzz
+  fuzz test-sanitize test-fuzz gallery
 
 all: $(MODULE)
 
@@ -146,6 +147,12 @@ preview: $(TOOL_STAMP)
 	@$(MAKE) --no-print-directory $(MODULE) || \
 	  { [ -f $(MODULE) ] && echo "preview: the sources do not build (above); serving the last module built"; }
 	$(SKIN) serve $(MODULE) --preview --watch --port $(PREVIEW_PORT)
+
+# Every written page of every locale folder, opened through the preview as the console
+# would open it and pictured in headless Chromium: BUILD/gallery (index.html and the PNGs).
+gallery: $(MODULE)
+	@bash scripts/install-deps.sh gallery
+	bash tools/gallery/run.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

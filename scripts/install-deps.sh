@@ -3,6 +3,7 @@
 #   install-deps.sh build   what `make` needs (host tool, module cross build)
 #   install-deps.sh check   what `make check` needs on top (tests, browser, Wine)
 #   install-deps.sh fuzz    what `make fuzz` needs (build, plus clang and libFuzzer)
+#   install-deps.sh gallery what `make gallery` needs (build, plus Chromium, Node.js and the faces)
 set -euo pipefail
 
 build_pkgs=(
@@ -13,8 +14,12 @@ build_pkgs=(
 )
 # clang with its runtimes (libFuzzer, ASan, UBSan) for the sanitizer tree.
 fuzz_pkgs=(clang libclang-rt-dev)
+# The faces the pages name (Wine's Tahoma, IPA P Gothic for MS P Gothic, Nanum for the
+# Korean faces), for the gallery's Chromium (tools/gallery/fonts.mjs); fc-match checks them.
+gallery_pkgs=(chromium nodejs npm fontconfig fonts-wine fonts-ipafont-gothic fonts-nanum)
 check_pkgs=(
   "${fuzz_pkgs[@]}"
+  "${gallery_pkgs[@]}"
   python3 python3-pefile
   wine64 wine
   chromium
@@ -28,7 +33,8 @@ case "${1:-}" in
   build) want=("${build_pkgs[@]}") ;;
   check) want=("${build_pkgs[@]}" "${check_pkgs[@]}") ;;
   fuzz) want=("${build_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
-  *) echo "usage: $0 build|check|fuzz" >&2; exit 2 ;;
+  gallery) want=("${build_pkgs[@]}" "${gallery_pkgs[@]}") ;;
+  *) echo "usage: $0 build|check|fuzz|gallery" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -10,6 +10,8 @@
 #   - the module's size against its resources' bytes; serving; the main window;
 #     the preview shell up to its main window drawn;
 #     live reload (a page saved in the preview to its window reloaded);
+#   - every written page of every locale, navigation to load handler done, through
+#     the preview (tests/bench/page_load.mjs);
 #   - with BENCH_FULL=1 (takes minutes): the whole test command on all cores
 #     and on two (taskset -c 0,1).
 #   tests/bench/run.sh BUILD        (uses BUILD/skin, or SKIN)
@@ -160,6 +162,7 @@ if [ -d "$root/node_modules/playwright-core" ]; then
   KX_BUILD=$build node "$root/tests/browser/bench_shell.mjs"
   # Live reload: one page saved to the window showing it rebuilt.
   KX_BUILD=$build node "$root/tests/browser/live/bench_live.mjs"
+  KX_BUILD=$build node "$root/tests/bench/page_load.mjs"
 fi
 
 # --- The whole test command (minutes) -------------------------------------
