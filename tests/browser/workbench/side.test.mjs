@@ -5,12 +5,11 @@ import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { LOCALES, screenshotDir } from '../lib/harness.mjs';
-import { openPreview, waitFor, NETADDPORT } from '../journeys/preview.mjs';
+import { openPreview, waitFor } from '../journeys/preview.mjs';
 
 describe('workbench: side by side', () => {
   test('one page in every locale at once, in the same state, each page reaching its own console', async () => {
-    const fixtures = Object.fromEntries(LOCALES.map((l) => [`${l}/NETADDPORT.HTM`, NETADDPORT]));
-    const tp = await openPreview('page=NETADDPORT&mode=edit&level=1&side=1', { fixtures });
+    const tp = await openPreview('page=NETADDPORT&mode=edit&level=1&side=1');
     try {
       const shown = await waitFor('the dialog in every locale', async () => {
         const frames = tp.page.frames().filter((f) => f.parentFrame() === tp.page.mainFrame());
@@ -20,11 +19,14 @@ describe('workbench: side by side', () => {
           const r = await f.evaluate(() => {
             const h = window.__kestrixHost;
             const d = h && h.windows.windows.find((w) => w.kind === 'dialog');
-            if (!d || !d.contentWindow || !d.contentWindow.document.getElementById('mode')) return null;
+            const doc = d && d.contentWindow && d.contentWindow.document;
+            const port = doc && doc.getElementsByName('rule_port')[0];
+            const edit = doc && doc.getElementById('title_edit');
+            if (!port || !edit || !port.value) return null;
             return {
               locale: h.settings.locale, level: h.model.level, page: d.page,
-              mode: d.contentWindow.document.getElementById('mode').innerText,
-              port: d.contentWindow.document.getElementById('port').value,
+              mode: edit.style.display === 'none' ? 'add' : 'edit',
+              port: port.value,
             };
           });
           if (!r || !r.mode) return null;
