@@ -12,7 +12,9 @@ let srv;
 let page;
 
 before(async () => {
-  srv = await startWatching();
+  // A quiet time that a loaded machine cannot outrun between two saves of a burst (the
+  // saves are 15 ms apart, but a busy scheduler can hold the test back for longer).
+  srv = await startWatching({ quietMs: 1000 });
 });
 after(async () => {
   if (srv) await srv.stop();

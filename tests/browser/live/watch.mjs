@@ -13,7 +13,7 @@ import { INVENTORY } from '../lib/inventory.mjs';
 
 const BUILD_LINE = /^skin serve: (rebuilt|built|the build failed)/;
 
-export async function startWatching() {
+export async function startWatching({ quietMs } = {}) {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'kx-live-'));
   const src = path.join(tmp, 'src');
   const build = path.join(tmp, 'build');
@@ -31,6 +31,7 @@ export async function startWatching() {
 
   const module = path.join(build, 'VDSkin.dll');
   const args = ['serve', module, '--port', '0', '--preview', '--watch', '--src', src];
+  if (quietMs) args.push('--watch-quiet', String(quietMs));
   args.push('--host-dir', path.join(REPO, 'host'));
   const child = spawn(skin, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
   const server = {

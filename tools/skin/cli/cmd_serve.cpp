@@ -156,7 +156,8 @@ void warnAboutCharsetReach(const skin::Module& module) {
 }  // namespace
 
 SKIN_COMMAND(serve,
-             "MODULE [--port N] [--preview [--watch] [--watch-dir DIR]... [--src DIR]] "
+             "MODULE [--port N] [--preview [--watch] [--watch-dir DIR]... [--src DIR] "
+             "[--watch-quiet MS]] "
              "[--host-dir DIR] [--log]",
              "serve the module's pages to a browser on 127.0.0.1",
              "Answers GET and HEAD for /23/<resource name>, looked up as the loader does\n"
@@ -188,6 +189,8 @@ SKIN_COMMAND(serve,
              "                  folders and SHARED of the sources; may be given again\n"
              "  --src DIR       the source tree the build stages (default: the repository\n"
              "                  holding scripts/build-module.sh above the skin executable)\n"
+             "  --watch-quiet MS  how long the sources must stay unchanged before a rebuild\n"
+             "                  starts (default 100; 1 to 60000)\n"
              "  --log           print every request to standard error\n"
              "\n"
              "Without --preview, / is a short page naming the module and its first page. With\n"
@@ -206,6 +209,8 @@ SKIN_COMMAND(serve,
   bool watch = false;
   std::vector<fs::path> watchDirs;
   fs::path src;
+  long quietMs = 100;
+  bool quietGiven = false;
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -238,6 +243,14 @@ SKIN_COMMAND(serve,
       auto v = value("--src");
       if (!v || v->empty()) return skin::cli::usageError(self, "--src needs a folder");
       src = *v;
+    } else if (a == "--watch-quiet" || a.starts_with("--watch-quiet=")) {
+      auto v = value("--watch-quiet");
+      if (!v) return skin::cli::usageError(self, "--watch-quiet needs a number of milliseconds");
+      char* end = nullptr;
+      quietMs = std::strtol(v->c_str(), &end, 10);
+      if (v->empty() || *end || quietMs < 1 || quietMs > 60000)
+        return skin::cli::usageError(self, "bad --watch-quiet '" + *v + "'");
+      quietGiven = true;
     } else if (a == "--watch") {
       watch = true;
     } else if (a == "--preview") {
@@ -257,6 +270,7 @@ SKIN_COMMAND(serve,
     return skin::cli::usageError(self, "--host-dir goes with --preview");
   if (watch && !options.preview) return skin::cli::usageError(self, "--watch goes with --preview");
   if (!src.empty() && !watch) return skin::cli::usageError(self, "--src goes with --watch");
+  if (quietGiven && !watch) return skin::cli::usageError(self, "--watch-quiet goes with --watch");
 
   fs::path script;
   if (watch) {
@@ -342,7 +356,7 @@ SKIN_COMMAND(serve,
   if (watch) {
     rebuilder = std::make_unique<Rebuilder>(server, live, fs::absolute(modulePath), script, src);
     watcher = std::make_unique<skin::serve::Watcher>(
-        watchDirs, std::chrono::milliseconds(100),
+        watchDirs, std::chrono::milliseconds(quietMs),
         [r = rebuilder.get()](const std::vector<fs::path>&) { r->rebuild(); });
     std::fprintf(stderr, "skin serve: watching %zu folder%s of %s; an edit rebuilds the module\n",
                  watchDirs.size(), watchDirs.size() == 1 ? "" : "s", src.c_str());

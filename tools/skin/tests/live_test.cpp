@@ -21,6 +21,7 @@
 #include "skin/inventory.h"
 #include "skin/serve.h"
 #include "skin/watch.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 namespace inv = skin::inventory;
@@ -30,6 +31,8 @@ using skin::serve::Options;
 using skin::serve::Problem;
 
 namespace {
+
+using skin::test::TempDir;
 
 std::shared_ptr<const skin::Module> moduleWith(std::string mainPage) {
   skin::test::ModuleSpec spec;
@@ -42,22 +45,6 @@ Options preview() {
   o.preview = true;
   return o;
 }
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "skin-live-XXXXXX").string();
-    path = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  void write(const fs::path& rel, const std::string& text) const {
-    fs::create_directories((path / rel).parent_path());
-    std::ofstream(path / rel, std::ios::binary) << text;
-  }
-};
 
 // A page of the inventory, in a folder that holds it: the first .HTM.
 std::string someInventoryPage() {
@@ -310,7 +297,7 @@ struct Calls {
 }  // namespace
 
 TEST(LiveWatcher, ABurstOfEditsIsOneChange) {
-  TempDir d;
+  TempDir d{"skin-live"};
   d.write("EN_US/MAIN.HTM", "a");
   d.write("EN_US/JS/COMMON.JS", "a");
   d.write("SHARED/JS/X.JS", "a");
@@ -361,7 +348,7 @@ TEST(LiveWatcher, ABurstOfEditsIsOneChange) {
 }
 
 TEST(LiveWatcher, AFolderThatCannotBeWatchedIsAnError) {
-  TempDir d;
+  TempDir d{"skin-live"};
   EXPECT_THROW(skin::serve::Watcher({d.path / "NOPE"}, std::chrono::milliseconds(100),
                                     [](const std::vector<fs::path>&) {}),
                skin::InputError);
@@ -433,7 +420,7 @@ TEST(LiveBuild, ProblemsFromWhatTheBuildPrinted) {
 }
 
 TEST(LiveCommand, WatchNeedsThePreviewAndTheBuildsModule) {
-  TempDir d;
+  TempDir d{"skin-live"};
   d.write("other.dll", "x");
   struct Case {
     std::vector<std::string> args;
@@ -446,6 +433,12 @@ TEST(LiveCommand, WatchNeedsThePreviewAndTheBuildsModule) {
        "--src goes with --watch"},
       {{"serve", (d.path / "other.dll").string(), "--preview", "--watch-dir"},
        "--watch-dir needs a folder"},
+      {{"serve", (d.path / "other.dll").string(), "--preview", "--watch-quiet", "50"},
+       "--watch-quiet goes with --watch"},
+      {{"serve", (d.path / "other.dll").string(), "--preview", "--watch", "--watch-quiet", "0"},
+       "bad --watch-quiet '0'"},
+      {{"serve", (d.path / "other.dll").string(), "--preview", "--watch", "--watch-quiet=1e3"},
+       "bad --watch-quiet '1e3'"},
   };
   for (const auto& c : cases) {
     auto r = skin::test::runSkin(c.args);

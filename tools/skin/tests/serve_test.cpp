@@ -20,6 +20,7 @@
 
 #include "module_builder.h"
 #include "skin/inventory.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 using skin::serve::Handler;
@@ -30,6 +31,8 @@ using skin::serve::Request;
 using skin::serve::Response;
 
 namespace {
+
+using skin::test::TempDir;
 
 const std::string kMainPage =
     "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">\r\n"
@@ -82,23 +85,6 @@ Options previewOptions(const fs::path& hostDir) {
   o.hostDir = hostDir;
   return o;
 }
-
-// A scratch folder removed at the end of the test.
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "skin-serve-XXXXXX").string();
-    path = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  void write(const fs::path& rel, const std::string& text) const {
-    fs::create_directories((path / rel).parent_path());
-    std::ofstream(path / rel, std::ios::binary) << text;
-  }
-};
 
 }  // namespace
 
@@ -253,7 +239,7 @@ TEST(ServeInject, CharsetDeclarationStaysWithinTheFirst1024Bytes) {
 // Preview: the simulator's files, confined to the host folder.
 
 struct ServePreview : ::testing::Test {
-  TempDir tmp;
+  TempDir tmp{"skin-serve"};
   fs::path host;
   void SetUp() override {
     host = tmp.path / "host";
@@ -448,7 +434,7 @@ TEST(ServeSocket, StopBeforeRunReturnsAtOnce) {
 // The command as a test harness starts it: it prints the address, serves,
 // and ends cleanly on SIGTERM.
 TEST(ServeCommand, PrintsTheAddressAndStopsOnSigterm) {
-  TempDir tmp;
+  TempDir tmp{"skin-serve"};
   auto modulePath = tmp.path / "VDSkin.dll";
   auto bytes = fixtureModule();
   skin::writeFileAtomic(modulePath, bytes);
