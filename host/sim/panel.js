@@ -183,8 +183,26 @@ export class Panel {
     li.dataset.seq = String(entry.seq);
     li.className = entry.how + (entry.error ? ' error' : '') + (entry.fault ? ' fault' : '');
     li.replaceChildren(...this._describe(entry));
-    const nearEnd = list.scrollHeight - list.scrollTop - list.clientHeight < 60;
-    if (nearEnd) list.scrollTop = list.scrollHeight;
+    this._followLog(list);
+  }
+
+  // Keeps the log scrolled to its end while the reader has not scrolled away from it. The
+  // scroll happens once per frame: measuring the list after every entry would lay the whole
+  // shell out again for each host call, which slows the pages that make the calls.
+  _followLog(list) {
+    if (!this._logFollow) {
+      this._logFollow = { stick: true, queued: false };
+      list.addEventListener('scroll', () => {
+        this._logFollow.stick = list.scrollHeight - list.scrollTop - list.clientHeight < 60;
+      });
+    }
+    const f = this._logFollow;
+    if (!f.stick || f.queued) return;
+    f.queued = true;
+    requestAnimationFrame(() => {
+      f.queued = false;
+      if (f.stick) list.scrollTop = list.scrollHeight;
+    });
   }
 
   _describe(e) {
