@@ -2,7 +2,10 @@
 // holds, in every locale folder, opened as the console opens it through `skin serve
 // --preview` and its host simulator in headless Chromium: the time from the page frame's
 // navigation start to the end of its load handler (the frame's own navigation timing), over
-// a number of runs; a table of the median and the maximum per page.
+// a number of runs; a table of the median and the maximum per page. The first run of each
+// page and locale opens the shell page at the state and is not counted (it shares the
+// browser with the shell page's own start, measured by bench_shell.mjs); the counted runs
+// show the state in that shell as its page picker does.
 //
 //   KX_BUILD=build node tests/bench/page_load.mjs [runs] [LOCALE...]
 //       runs: per page and locale, default 3 (or BENCH_PAGE_RUNS); the locale folders: all
@@ -10,7 +13,7 @@
 import os from 'node:os';
 import { galleryBrowser, builtResources, VIEWPORT } from '../../tools/gallery/gallery.mjs';
 import { galleryPlan } from '../../tools/gallery/plan.mjs';
-import { openState } from '../../tools/gallery/shell.mjs';
+import { openState, showState } from '../../tools/gallery/shell.mjs';
 import { serve, stopServers } from '../browser/lib/server.mjs';
 import { closeBrowser } from '../browser/lib/browser.mjs';
 import { INVENTORY } from '../browser/lib/inventory.mjs';
@@ -59,7 +62,9 @@ if (!written.length) {
         const mine = [];
         for (let i = 0; i <= runs; i++) {
           try {
-            const s = await openState(page, server, { ...row.state, locale });
+            // The first run loads the shell page too; the others show the state in that
+            // shell, as its page picker does, so the page's load is its own.
+            const s = i === 0 ? await openState(page, server, { ...row.state, locale }) : await showState(page, { ...row.state, locale });
             if (i > 0) mine.push(s.timing.load);
           } catch (e) {
             console.log(`  ${locale}/${row.page}: ${String(e.message).split('\n')[0]}`);

@@ -10,6 +10,7 @@
 //   shot.problems   script errors and failed requests seen meanwhile (strings)
 
 import { howOpened } from '../../host/sim/pages.js';
+import { SECLEVEL_HIGH } from '../../host/sim/constants.js';
 import { shellQuery, catalogueQuery } from './plan.mjs';
 
 // How long a page may take to open: generous, for a machine loaded by other builds.
@@ -82,10 +83,25 @@ async function settled(top) {
 // Opens the shell at the state and waits for the page's window. `page` is a playwright Page
 // (its viewport should be large enough for the desktop), `server` the preview's { base }.
 export async function openState(page, server, state, { timeout = WAIT_MS } = {}) {
+  await page.goto(shellAddress(server.base, state.locale, state), { waitUntil: 'load' });
+  return pageShown(page, state, timeout);
+}
+
+// Shows the state in the shell page already open in `page` (the shell's own Host.show(), as
+// its page picker does), so that the page's load is not shared with the shell page's start.
+// The state's keys are those of openState; what it leaves out keeps the gallery's defaults.
+export async function showState(page, state, { timeout = WAIT_MS } = {}) {
+  const given = Object.fromEntries(Object.entries(state).filter(([, v]) => v !== undefined));
+  const want = { ips: true, level: SECLEVEL_HIGH, ...given, page: String(state.page).toUpperCase() };
+  await page.evaluate((s) => window.__kestrixHost.show(s).then(() => undefined), want);
+  return pageShown(page, state, timeout);
+}
+
+// Waits until the state's page has loaded in the shell and its console window has settled.
+async function pageShown(page, state, timeout) {
   const { locale } = state;
   const name = String(state.page).toUpperCase();
   const how = howOpened(name);
-  await page.goto(shellAddress(server.base, locale, state), { waitUntil: 'load' });
   const end = Date.now() + timeout;
   let frame = null;
   let load = 0;
