@@ -2,11 +2,9 @@
 // every page the module holds, in every locale folder, and one of its message boxes; the pages
 // not written yet marked in the index and not pictured; no script error or failed request
 // while the pictures were taken.
-// The locale folders are shared out among the test files (part1.test.mjs ...), each with
-// its own Chromium, so that no file runs long once every page is written; each picture is
-// taken of the frame whose document is the page of that folder (tools/gallery/shell.mjs):
-//
-//   gallerySuite(0, 5)     the folders 0, 5, 10 ... of the inventory
+// The test runner runs this file once per locale folder (RUN_LOCALES), each run with its own
+// Chromium, so that no run takes long; each picture is taken of the frame whose document is
+// the page of that folder (tools/gallery/shell.mjs).
 
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -17,7 +15,7 @@ import { renderGallery } from '../../../tools/gallery/gallery.mjs';
 import { statesOf } from '../../../host/sim/pages.js';
 import { closeBrowser } from '../lib/browser.mjs';
 import { stopServers } from '../lib/server.mjs';
-import { LOCALES, files } from '../lib/inventory.mjs';
+import { RUN_LOCALES, files } from '../lib/inventory.mjs';
 
 const PNG = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 
@@ -29,11 +27,7 @@ function listPngs(dir) {
   return out.sort();
 }
 
-export function gallerySuite(part, parts) {
-  const locales = LOCALES.filter((_, i) => i % parts === part);
-  if (!locales.length) return; // fewer folders than test files
-  describe(`gallery of the built module: ${locales.join(', ')}`, () => suite(locales));
-}
+describe(`gallery of the built module: ${RUN_LOCALES.join(', ')}`, () => suite(RUN_LOCALES));
 
 function suite(locales) {
   let out;

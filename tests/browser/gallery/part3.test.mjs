@@ -1,4 +1,0 @@
-// The gallery of the built module, part 3 of 5 of the locale folders (see suite.mjs).
-import { gallerySuite } from './suite.mjs';
-
-gallerySuite(2, 5);
