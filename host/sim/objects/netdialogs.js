@@ -135,7 +135,7 @@ export class IpRuleDialog extends RuleDialogObject {
     };
   }
 
-  // The check the page asks for: each address dotted decimal with parts 0 to 255 (the end
+  // The check the page asks for: each address dotted decimal with numbers 0 to 255 (the end
   // only for a range), and no other rule the same. Whether a range runs upwards is the
   // page's own test, which it makes after this one.
   _check() {
