@@ -5,6 +5,8 @@
 // the main script loads, the dialog pages the list pages hand to the host);
 // a script's file names; a sheet's url()s. An image that only a sheet rule
 // names counts as reached, whether or not a page uses the rule's class.
+// A script that is reached has its strings followed from every folder it
+// runs in (the pages stand in the locale folder itself, so there is one).
 //
 // The few files that nothing in a folder names are listed in the inventory
 // (inventory::namedByNothing). A file neither reached nor listed is
