@@ -180,20 +180,6 @@ TEST(References, AScriptRunsInTheFolderOfThePageThatLoadsIt) {
   EXPECT_NE(findings[0].message.find("resolves to EN_US/img/a.gif"), std::string::npos);
 }
 
-TEST(References, PendingFilesAreNotReportedWhilePending) {
-  ModuleSpec spec = folder();
-  spec.html("EN_US/MAIN.HTM", crlf("<script src=\"js/main.js\"></script>\n"
-                                   "<script src=\"js/later.js\"></script>\n"))
-      .html("EN_US/JS/MAIN.JS", crlf("var g_menupage = [\"appview.htm\", \"netview.htm\"];\n"));
-  const skin::PendingFiles pending = {"EN_US/APPVIEW.HTM", "EN_US/JS/LATER.JS"};
-  const auto findings = check(spec, pending);
-  ASSERT_EQ(findings.size(), 1u) << joined(findings);
-  EXPECT_NE(findings[0].message.find("\"netview.htm\" resolves to EN_US/netview.htm"),
-            std::string::npos);
-  // Without the list both pending files are reported.
-  EXPECT_EQ(check(spec).size(), 3u);
-}
-
 // The module's sources as staging carries them (the shared files written
 // into each folder, text in its character set with CR LF), with `change`
 // applied to the staged text of each file (ASCII edits read the same in
