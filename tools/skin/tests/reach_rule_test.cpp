@@ -116,6 +116,11 @@ TEST(Reachable, ReportsFilesNeitherReachedNorListedAndListedFilesThatAreNamed) {
       {"the list is per folder: ES_LA's unnamed tab face, EN_US's must be reached",
        {{"ES_LA/IMG/TAB04.GIF", "GIF"}, {"EN_US/IMG/TAB04.GIF", "GIF"}},
        {{"EN_US/IMG/TAB04.GIF", unreached}}},
+      {"a page that names the main window, which only the host opens",
+       {{"EN_US/APPADD.HTM", "<img src=\"img/btn_close.gif\">\n<a href=\"main.htm\">x</a>\n"}},
+       {{"EN_US/MAIN.HTM",
+         "only the host opens MAIN.HTM, but EN_US/APPADD.HTM names it (line 2: href "
+         "\"main.htm\")"}}},
       {"a file outside the inventory is the inventory rule's to report",
        {{"EN_US/IMG/EXTRA.GIF", "GIF"}},
        {}},

@@ -12,6 +12,9 @@
 // (inventory::namedByNothing). A file neither reached nor listed is
 // reported, and so is a listed file that something in its folder does name:
 // the list must say what the pages do.
+//
+// The two roots themselves are the host's to open: no page, script or sheet
+// names them, so a page that did would be opened in a way the host does not.
 #include <map>
 #include <set>
 #include <string>
@@ -58,6 +61,12 @@ SKIN_RULE(reachable,
       if (auto it = from.find(name); it != from.end())
         for (const refgraph::Edge* e : it->second) todo.push_back(upperAscii(e->target));
     }
+
+    for (const char* root : kRoots)
+      if (auto it = firstNamer.find(locale + "/" + root); it != firstNamer.end())
+        ctx.report(it->first, "only the host opens " + std::string(root) + ", but " +
+                                  it->second->referrer + " names it (" +
+                                  refgraph::describe(it->second->ref) + ")");
 
     for (const inventory::FileSpec& f : inventory::files()) {
       if (!f.present(li)) continue;
