@@ -50,6 +50,8 @@ for (const locale of RUN_LOCALES) {
         let dlg = await dialog(tp, 'netaddport.htm');
         assert.match(dlg.url(), new RegExp(`/23/${locale}/netaddport\\.htm$`));
         assert.deepEqual(await usesSince(tp, 'netctrl', seq), ['call OnPortAdd']);
+        const [mainWin, w] = await hostWindows(tp);
+        assert.equal(mainWin.blocked, true, 'the dialog is modal');
 
         // 3. It asks 325 x 174 as soon as its script is read, then loads and shows the add title.
         assert.deepEqual(await usesSince(tp, 'netaddport', seq), [
@@ -58,8 +60,9 @@ for (const locale of RUN_LOCALES) {
         ]);
         const [size] = await hostLog(tp, { object: 'netaddport', member: 'SetWindowSize' });
         assert.deepEqual(size.args, ['325', '174']);
-        const w = (await hostWindows(tp)).find((x) => x.kind === 'dialog');
-        assert.deepEqual([w.locale, w.width, w.height], [locale, 325, 174]);
+        assert.deepEqual([w.kind, w.locale, w.width, w.height], ['dialog', locale, 325, 174]);
+        const [addFlag] = await hostLog(tp, { object: 'netaddport', member: 'AddFlag' });
+        assert.equal(addFlag.result, 'true');
         assert.equal(await dlg.locator('#title_add').innerText(), t.port.add);
         assert.equal(await dlg.locator('#title_edit').isVisible(), false);
 
