@@ -90,8 +90,8 @@ export function toBaseline(img) {
 
 // Compares a full-size picture with its baseline:
 //   { same, reason, share, blocks, diff }
-// `share` the part of the blocks that differ; `diff` (at the baseline's scale) the baseline
-// faded, with the differing blocks in red; `reason` says in words why they are not the same.
+// `share` the part of the blocks that differ; `diff` the picture faded, with the differing
+// blocks in red; `reason` says in words why they are not the same.
 export function compare(actual, baseline, opts = {}) {
   const { pixel = PIXEL_THRESHOLD, share: most = SHARE_THRESHOLD, scale = COMPARE_SCALE, radius = RADIUS } = opts;
   const a = reduce(actual, STORE_SCALE);
@@ -106,11 +106,12 @@ export function compare(actual, baseline, opts = {}) {
   }
   const ra = reduce(a, scale);
   const rb = reduce(baseline, scale);
-  const diff = blank(baseline.width, baseline.height);
-  for (let i = 0; i < baseline.data.length; i += 4) {
-    const grey = Math.round((baseline.data[i] * 3 + baseline.data[i + 1] * 6 + baseline.data[i + 2]) / 10);
+  const diff = blank(actual.width, actual.height);
+  for (let i = 0; i < actual.data.length; i += 4) {
+    const grey = Math.round((actual.data[i] * 3 + actual.data[i + 1] * 6 + actual.data[i + 2]) / 10);
     diff.data[i] = diff.data[i + 1] = diff.data[i + 2] = 160 + Math.round(grey * 0.37);
   }
+  const cell = scale * STORE_SCALE;
   const W = ra.width;
   const H = ra.height;
   // a block of `p` whose colour lies outside the range of the colours of the blocks of `q`
@@ -137,8 +138,8 @@ export function compare(actual, baseline, opts = {}) {
     for (let x = 0; x < W; x++) {
       if (!unmatched(ra, rb, x, y) && !unmatched(rb, ra, x, y)) continue;
       blocks++;
-      for (let yy = y * scale; yy < Math.min(diff.height, (y + 1) * scale); yy++) {
-        for (let xx = x * scale; xx < Math.min(diff.width, (x + 1) * scale); xx++) {
+      for (let yy = y * cell; yy < Math.min(diff.height, (y + 1) * cell); yy++) {
+        for (let xx = x * cell; xx < Math.min(diff.width, (x + 1) * cell); xx++) {
           const o = (yy * diff.width + xx) * 4;
           diff.data[o] = 230;
           diff.data[o + 1] = 0;

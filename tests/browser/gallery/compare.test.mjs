@@ -137,7 +137,7 @@ describe('checking a picture file', () => {
       assert.deepEqual(fs.readFileSync(`${stem}-actual.png`), fs.readFileSync(shot));
       assert.deepEqual(fs.readFileSync(`${stem}-baseline.png`), fs.readFileSync(base));
       const diff = decode(fs.readFileSync(`${stem}-diff.png`));
-      assert.deepEqual([diff.width, diff.height], [baseline.width, baseline.height]);
+      assert.deepEqual([diff.width, diff.height], [420, 300]);
       // red where the list's top edge was and now is (rows 110 to 118 of the window), none on the title bar
       const red = (y0, y1) => {
         for (let y = y0; y < y1; y++) {
@@ -148,8 +148,8 @@ describe('checking a picture file', () => {
         }
         return false;
       };
-      assert.ok(red(55, 60), 'the moved edge is marked');
-      assert.ok(!red(0, 12), 'the title bar is not');
+      assert.ok(red(108, 120), 'the moved edge is marked');
+      assert.ok(!red(0, 24), 'the title bar is not');
     } finally {
       fs.rmSync(dir, { recursive: true, force: true });
     }
