@@ -4,6 +4,7 @@
 # `make bench`    prints the build, inspection, serving and page-load figures
 # `make preview`  builds, then serves the preview with live reload on PREVIEW_PORT (8023)
 # `make gallery`  pictures every written page of every locale: build/gallery/index.html
+# `make gallery-accept`  the same, then its pictures become the gallery test's baselines
 #
 # Both `make` and `make check` install missing Debian packages first (scripts/install-deps.sh).
 #
@@ -45,7 +46,7 @@ MODULE_INPUTS := $(wildcard module/* cmake/*) scripts/build-module.sh
 
 .PHONY: all deps check check-deps tool module release bench preview clean \
   test-cpp test-pe test-wine test-fixture test-browser test-clangcl test-release \
-  fuzz test-sanitize test-fuzz gallery
+  fuzz test-sanitize test-fuzz gallery gallery-accept
 
 all: $(MODULE)
 
@@ -153,6 +154,11 @@ preview: $(TOOL_STAMP)
 gallery: $(MODULE)
 	@bash scripts/install-deps.sh gallery
 	bash tools/gallery/run.sh $(BUILD)
+
+# The gallery's pictures, after a reviewed change, as the baselines its test compares with.
+gallery-accept: $(MODULE)
+	@bash scripts/install-deps.sh gallery
+	bash tools/gallery/run.sh $(BUILD) --accept
 
 clean:
 	rm -rf $(BUILD)

@@ -20,6 +20,8 @@ export class Host extends EventTarget {
     this.settings = {
       locale: this.locales.includes(settings.locale) ? settings.locale : this.locales[0],
       optUseIps: settings.optUseIps ?? true,
+      // The console's today ('YYYY-MM-DD'), or '' for the machine's.
+      day: settings.day || '',
     };
     this.exposedKinds = new WeakMap();
     this.log = new CallLog((v) => this.exposedKinds.get(v) || null);
@@ -33,6 +35,12 @@ export class Host extends EventTarget {
     this.messageBoxes = [];
     this.notices = [];
     this.scriptErrors = [];
+  }
+
+  // The console's today: the fixed day of the settings, else the machine's.
+  today() {
+    const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(this.settings.day);
+    return m ? new Date(Number(m[1]), Number(m[2]) - 1, Number(m[3])) : new Date();
   }
 
   // --- page side -------------------------------------------------------------------------
@@ -217,6 +225,7 @@ export class Host extends EventTarget {
     s.level = this.model.level;
     s.ips = this.settings.optUseIps;
     if (this.model.forceLow) s.forceLow = true;
+    if (this.settings.day) s.day = this.settings.day;
     return s;
   }
 

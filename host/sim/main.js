@@ -22,7 +22,7 @@ if (state.side && !embedded) {
   const host = new Host(window, {
     layer: document.getElementById('windows'),
     locales,
-    settings: { locale: state.locale || '', optUseIps: state.ips ?? true },
+    settings: { locale: state.locale || '', optUseIps: state.ips ?? true, day: state.day },
   });
   if (state.level !== undefined) host.model.level = state.level;
   if (state.forceLow) host.model.forceLow = true;

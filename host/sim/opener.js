@@ -69,7 +69,7 @@ function seedOf(host, dialog, mode) {
     return host.model[seed.list][0] || null;
   }
   if (seed.log !== undefined) {
-    const entries = host.model.logEntries(new Date());
+    const entries = host.model.logEntries(host.today());
     return entries[Math.min(seed.log, entries.length - 1)] || null;
   }
   return null;

@@ -6,11 +6,12 @@
 //
 // A state:
 //   { locale: 'EN_US', page: 'APPADD.HTM', mode: 'add', level: 1, ips: true, forceLow: false,
-//     side: false, open: true, view: 'messages' }
+//     side: false, open: true, view: 'messages', day: '2009-06-15' }
 // Its address (the shell page's query): ?locale=EN_US&page=APPADD&mode=add&level=1&ips=1&forcelow=1
 // (`page` is the file name without .HTM, upper case; `side=1` shows the page in every locale
 // side by side; `open=0` starts with the console closed; `view=messages` shows the message
-// catalogue). A key left out keeps the shell's default.
+// catalogue; `day=2009-06-15` is the console's today, for the log and the log window's date
+// picker, in place of the machine's). A key left out keeps the shell's default.
 
 import { OBJECTS, PAGES } from '../contract.js';
 
@@ -103,6 +104,14 @@ export function statesOf(page) {
 
 const OFF = /^(0|false|no|off)$/i;
 
+// 'YYYY-MM-DD' of a real day, else null.
+export function parseDay(text) {
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(String(text || '').trim());
+  if (!m) return null;
+  const d = new Date(Number(m[1]), Number(m[2]) - 1, Number(m[3]));
+  return d.getFullYear() === Number(m[1]) && d.getMonth() === Number(m[2]) - 1 && d.getDate() === Number(m[3]) ? m[0] : null;
+}
+
 // The state an address's query names ('?locale=...' or 'locale=...'); keys that are absent
 // or not understood are left out of it.
 export function addressToState(search) {
@@ -119,6 +128,8 @@ export function addressToState(search) {
   if (q.has('level') && q.get('level') !== '' && LEVELS.includes(level)) s.level = level;
   const view = (q.get('view') || '').trim().toLowerCase();
   if (VIEWS.includes(view)) s.view = view;
+  const day = parseDay(q.get('day'));
+  if (day) s.day = day;
   for (const [key, name] of [['ips', 'ips'], ['forcelow', 'forceLow'], ['side', 'side'], ['open', 'open']]) {
     const v = flag(key);
     if (v !== undefined) s[name] = v;
@@ -140,6 +151,7 @@ export function stateToAddress(state) {
   if (state.side) q.set('side', '1');
   if (state.open === false) q.set('open', '0');
   if (state.view) q.set('view', state.view);
+  if (state.day) q.set('day', state.day);
   const text = q.toString();
   return text ? `?${text}` : '';
 }

@@ -12,20 +12,8 @@ build="$(cd "$build" 2>/dev/null && pwd)" || { echo "no build folder ${1:-$repo/
 cd "$repo"
 shift || true
 
-fail() { echo "browser tests: $*" >&2; exit 2; }
-command -v node >/dev/null || fail "node is not installed"
-command -v npm >/dev/null || fail "npm is not installed"
-[ -x "${KX_CHROMIUM:-/usr/bin/chromium}" ] || fail "${KX_CHROMIUM:-/usr/bin/chromium} is missing (apt-get install chromium)"
-for f in skin VDSkin.dll; do
-  [ -e "$build/$f" ] || fail "$build/$f is missing: run make first"
-done
-
-export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
-# npm ci when node_modules is missing or older than the lock file.
-if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ] \
-   || [ package.json -nt node_modules/.package-lock.json ]; then
-  npm ci --no-audit --no-fund --loglevel=error || fail "npm ci failed"
-fi
+. scripts/browser-prereqs.sh
+browser_prereqs "browser tests" "$build"
 
 status=0
 echo "# lint"

@@ -4,8 +4,10 @@
 // pictured: one PNG of the console window per page, state and locale, and one index.html
 // with a grid of pages x locales that marks the pages not written yet.
 //
-//   node tools/gallery/gallery.mjs [--out DIR] [--jobs N] [LOCALE...]
+//   node tools/gallery/gallery.mjs [--out DIR] [--jobs N] [--accept] [LOCALE...]
 //       (KX_BUILD: the build folder, default build; DIR default <build>/gallery)
+// --accept: after a run with no failure, the pictures become the baselines the gallery test
+// compares with (BASELINES/<LOCALE>/<state>.png, reduced; those of states no longer pictured go).
 //
 // As a module: renderGallery({ out, locales, jobs, log }) -> the manifest that is also written
 // to DIR/gallery.json.
@@ -17,11 +19,16 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { fontEnv, checkFonts } from './fonts.mjs';
 import { galleryPlan, moduleNames } from './plan.mjs';
+import { howOpened } from '../../host/sim/pages.js';
 import { openState, openCatalogue, watch } from './shell.mjs';
 import { writeIndex } from './index.mjs';
+import { decode, encode, toBaseline } from './compare.mjs';
 import { serve, buildDir, stopServers } from '../../tests/browser/lib/server.mjs';
 import { context, closeBrowser } from '../../tests/browser/lib/browser.mjs';
 import { INVENTORY } from '../../tests/browser/lib/inventory.mjs';
+
+// The baselines of the pictures, committed: <LOCALE>/<state>.png.
+export const BASELINES = fileURLToPath(new URL('../../tests/browser/gallery/baselines/', import.meta.url));
 
 // Room for the shell's desktop and panel, so that no window is cut off.
 export const VIEWPORT = { width: 1280, height: 900 };
@@ -52,6 +59,15 @@ function unwritten(resources) {
     const name = m[1].toUpperCase();
     return inventoried.has(name) && !resources.has(name);
   };
+}
+
+// The day the log window's date picker shows and how many entries its list was filled with.
+function logShown(page) {
+  return page.evaluate(() => {
+    const w = window.__kestrixHost.windows.find('log');
+    const c = w && w.pageObject && w.pageObject._ctrls.log;
+    return c ? { day: c._date ? c._date.input.value : '', entries: c._entries.length } : null;
+  });
 }
 
 function pngSize(buf) {
@@ -100,6 +116,7 @@ export async function renderGallery({ out, locales, jobs = 3, log = () => {} } =
       const buf = await s.window.screenshot({ path: file, animations: 'disabled', caret: 'hide' });
       Object.assign(cell, { status: 'ok', bytes: buf.length, ...pngSize(buf) });
       if (s.timing) cell.load = Math.round(s.timing.load);
+      if (row.kind === 'page' && howOpened(row.page).window === 'log') cell.log = await logShown(page);
       if (s.count) cell.boxes = s.count;
     } catch (e) {
       Object.assign(cell, { status: 'failed', error: String(e.message || e).split('\n')[0] });
@@ -139,6 +156,39 @@ export async function renderGallery({ out, locales, jobs = 3, log = () => {} } =
   return { out, ...manifest };
 }
 
+// Makes the pictures of a run (its manifest) the baselines of its locale folders.
+export function acceptBaselines(m, dir = BASELINES) {
+  let written = 0;
+  let removed = 0;
+  let bytes = 0;
+  for (const locale of m.locales) {
+    const keep = new Set();
+    for (const r of m.rows) {
+      const c = r.cells[locale];
+      if (!c || c.status !== 'ok') continue;
+      const to = path.join(dir, c.file);
+      fs.mkdirSync(path.dirname(to), { recursive: true });
+      const png = encode(toBaseline(decode(fs.readFileSync(path.join(m.out, c.file)))));
+      fs.writeFileSync(to, png);
+      keep.add(path.resolve(to));
+      written++;
+    }
+    const folder = path.join(dir, locale);
+    if (!fs.existsSync(folder)) continue;
+    for (const f of fs.readdirSync(folder)) {
+      const p = path.resolve(folder, f);
+      if (f.endsWith('.png') && !keep.has(p)) {
+        fs.rmSync(p);
+        removed++;
+      }
+    }
+  }
+  for (const locale of fs.existsSync(dir) ? fs.readdirSync(dir) : []) {
+    for (const f of fs.readdirSync(path.join(dir, locale))) bytes += fs.statSync(path.join(dir, locale, f)).size;
+  }
+  return { written, removed, bytes };
+}
+
 export function summary(m) {
   const cells = m.rows.flatMap((r) => Object.values(r.cells));
   const n = (s) => cells.filter((c) => c.status === s).length;
@@ -148,13 +198,15 @@ export function summary(m) {
 
 async function main(argv) {
   let out;
+  let accept = false;
   let jobs = Math.max(1, Math.min(4, Math.floor(os.availableParallelism() / 2)));
   const locales = [];
   for (let i = 0; i < argv.length; i++) {
     if (argv[i] === '--out') out = argv[++i];
+    else if (argv[i] === '--accept') accept = true;
     else if (argv[i] === '--jobs') jobs = Number(argv[++i]);
     else if (/^--?h(elp)?$/.test(argv[i])) {
-      console.log('usage: node tools/gallery/gallery.mjs [--out DIR] [--jobs N] [LOCALE...]');
+      console.log('usage: node tools/gallery/gallery.mjs [--out DIR] [--jobs N] [--accept] [LOCALE...]');
       return 0;
     } else locales.push(argv[i].toUpperCase());
   }
@@ -176,7 +228,15 @@ async function main(argv) {
         `${s.failed} failed, ${s.problems} with problems; ${m.seconds.toFixed(1)} s`,
     );
     console.log(`open ${path.join(m.out, 'index.html')}`);
-    return s.failed || s.problems ? 1 : 0;
+    if (s.failed || s.problems) {
+      if (accept) console.error('gallery: not accepted: the run has failures or problems (above)');
+      return 1;
+    }
+    if (accept) {
+      const a = acceptBaselines(m);
+      console.log(`gallery: ${a.written} baselines written (${Math.round(a.bytes / 1024)} KiB in all), ${a.removed} removed: ${BASELINES}`);
+    }
+    return 0;
   } finally {
     await closeBrowser();
     await stopServers();

@@ -15,12 +15,16 @@ export function moduleNames(lsJson) {
   return new Set(lsJson.filter((r) => r.type === 23 && typeof r.name === 'string').map((r) => r.name.toUpperCase()));
 }
 
+// The day the gallery's console takes for today, so that the log window shows the same date
+// and entries on every run (a day with entries, as every day of the simulator's log is).
+export const GALLERY_DAY = '2009-06-15';
+
 // The shell's address (path and query) of a state: the console opened with Intrusion
 // Prevention and at the level High, where every tab is enabled, so that every tab page can
-// be reached, unless the state says otherwise.
+// be reached, on the gallery's day, unless the state says otherwise.
 export function shellQuery(locale, state) {
   const given = Object.fromEntries(Object.entries(state).filter(([, v]) => v !== undefined));
-  return `/${stateToAddress({ ips: true, level: SECLEVEL_HIGH, ...given, locale })}`;
+  return `/${stateToAddress({ ips: true, level: SECLEVEL_HIGH, day: GALLERY_DAY, ...given, locale })}`;
 }
 
 const base = (page) => page.replace(/\.HTML?$/i, '');

@@ -31,14 +31,23 @@ export function shellAddress(base, locale, state) {
 }
 
 // Watches a playwright Page for what should not happen while a state opens: script errors in
-// any frame and answers of 400 or more. `expected(path)` says which failed addresses are
-// part of the picture (a page of the inventory not written yet).
+// any frame, answers of 400 or more, and requests that got no answer at all (refused, cut
+// off, blocked). `expected(path)` says which failed addresses are part of the picture (a page
+// of the inventory not written yet). A request the browser cut off itself because its page
+// or frame moved on (the shell reopens the console for each state) is not a failure.
 export function watch(page, expected = () => false) {
   const problems = [];
   const on = {
     pageerror: (e) => problems.push(`script error: ${e.message}`),
     response: (r) => {
       if (r.status() >= 400 && !expected(pathOf(r.url()))) problems.push(`answer ${r.status()} to ${pathOf(r.url())}`);
+    },
+    requestfailed: (r) => {
+      const p = pathOf(r.url());
+      const why = (r.failure() && r.failure().errorText) || 'failed';
+      // cut off by the browser: the shell page or a frame moved on (the console reopened)
+      if (/ERR_ABORTED/.test(why) || expected(p)) return;
+      problems.push(`request for ${p} failed (${why})`);
     },
     dialog: (d) => {
       problems.push(`browser box (${d.type()}): ${d.message()}`);

@@ -32,7 +32,8 @@ export class LogCtrl extends Controller {
     if (Object.prototype.toString.call(date) !== '[object Date]' || isNaN(date.getTime())) {
       throw hostError('CreateDateCtrl: a date is expected');
     }
-    this._date = new DateControl(placeholder, new Date(date.getTime()));
+    // The page hands over its today; a console given a fixed day shows that one instead.
+    this._date = new DateControl(placeholder, this._host.settings.day ? this._host.today() : new Date(date.getTime()));
     return this._ok(true);
   }
 
@@ -52,7 +53,7 @@ export class LogCtrl extends Controller {
   Update(cats, actions) {
     this._cats = arrayArg(cats, 'Update', 'the category captions').map(String);
     this._actions = arrayArg(actions, 'Update', 'the result captions').map(String);
-    const day = this._date ? this._date.date : new Date();
+    const day = this._date ? this._date.date : this._host.today();
     this._entries = this._host.model.logEntries(day);
     if (this._list) this._list.fill();
     return this._ok(true);

@@ -1,7 +1,8 @@
 // The gallery run on the built module: one picture of the console window for every state of
 // every page the module holds, in every locale folder, and one of its message boxes; the pages
-// not written yet marked in the index and not pictured; no script error or failed request
-// while the pictures were taken.
+// not written yet marked in the index and not pictured; no script error, answer of 400 or more
+// or request without an answer while the pictures were taken; the log window on the gallery's
+// day, with entries; every picture like its committed baseline (tools/gallery/compare.mjs).
 // The test runner runs this file once per locale folder (RUN_LOCALES), each run with its own
 // Chromium, so that no run takes long; each picture is taken of the frame whose document is
 // the page of that folder (tools/gallery/shell.mjs).
@@ -11,10 +12,12 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { renderGallery } from '../../../tools/gallery/gallery.mjs';
-import { statesOf } from '../../../host/sim/pages.js';
+import { renderGallery, BASELINES } from '../../../tools/gallery/gallery.mjs';
+import { GALLERY_DAY } from '../../../tools/gallery/plan.mjs';
+import { checkPicture } from '../../../tools/gallery/compare.mjs';
+import { statesOf, howOpened } from '../../../host/sim/pages.js';
 import { closeBrowser } from '../lib/browser.mjs';
-import { stopServers } from '../lib/server.mjs';
+import { stopServers, buildDir } from '../lib/server.mjs';
 import { RUN_LOCALES, files } from '../lib/inventory.mjs';
 
 const PNG = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
@@ -95,6 +98,41 @@ function suite(locales) {
         }
       });
     }
+  });
+
+  test('the log window shows the gallery\'s day in its date picker and that day\'s entries', () => {
+    const cells = m.rows
+      .filter((r) => r.kind === 'page' && howOpened(r.page).window === 'log')
+      .flatMap((r) => locales.map((l) => r.cells[l]))
+      .filter((c) => c.status === 'ok');
+    assert.ok(cells.length >= locales.length, 'the log window is pictured in every locale');
+    for (const c of cells) {
+      assert.equal(c.log && c.log.day, GALLERY_DAY, `${c.file}: the date picker`);
+      assert.ok(c.log.entries > 0, `${c.file}: the list has the day's entries`);
+    }
+  });
+
+  test('every picture is like its baseline, and every baseline has its picture', () => {
+    const failDir = path.join(buildDir(), 'gallery-failed');
+    for (const l of locales) fs.rmSync(path.join(failDir, l), { recursive: true, force: true });
+    const wrong = [];
+    const pictured = new Set();
+    for (const r of m.rows) {
+      for (const l of locales) {
+        const c = r.cells[l];
+        if (c.status !== 'ok') continue;
+        pictured.add(c.file);
+        const msg = checkPicture(path.join(out, c.file), path.join(BASELINES, c.file), failDir, c.file.replace(/\.png$/, ''));
+        if (msg) wrong.push(msg);
+      }
+    }
+    for (const l of locales) {
+      const dir = path.join(BASELINES, l);
+      for (const f of fs.existsSync(dir) ? fs.readdirSync(dir) : []) {
+        if (!pictured.has(`${l}/${f}`)) wrong.push(`${l}/${f}: a baseline of a state no longer pictured: run make gallery-accept`);
+      }
+    }
+    assert.deepEqual(wrong, []);
   });
 
   test('no script error, browser box or failed request while the pictures were taken', () => {
