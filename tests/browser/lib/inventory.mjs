@@ -77,3 +77,14 @@ export function browserCharset(name) {
   if (!known[cs]) throw new Error(`${name}: no browser name for the character set "${cs}"`);
   return known[cs];
 }
+
+// A value of the layout table (`skin inventory --json`, "layout") for a
+// locale: the window size a page asks for (name 'SetWindowSize'), a script
+// global ('g_applist_widths') or an element's attribute ('frm_view',
+// 'height'). Throws for a value the table does not hold.
+export function layoutValue(locale, page, name = 'SetWindowSize', attribute = '') {
+  const v = (INVENTORY.layout || []).find((e) => e.page === page &&
+    (name === 'SetWindowSize' ? e.where === 'SetWindowSize' : e.name === name && e.attribute === attribute));
+  if (!v || !(locale in v.values)) throw new Error(`layout table: no ${page} ${name} ${attribute} for ${locale}`);
+  return v.values[locale];
+}
