@@ -63,9 +63,16 @@ export function imageSize(locale, name) {
   return e && e.width !== undefined ? [e.width, e.height] : undefined;
 }
 
-// The locale's entry: { name, charset, count }.
+// The locale's entry: { name, charset, declared, count }.
 export function locale(name) {
   return INVENTORY.locales.find((l) => l.name === name);
+}
+
+// The character set name the locale's pages declare ('en', 'euc-jp', ...).
+export function declaredCharset(name) {
+  const d = locale(name)?.declared;
+  if (!d) throw new Error(`${name}: the inventory names no declared character set`);
+  return d;
 }
 
 // The name Chromium gives (document.characterSet) to a page of the locale.
