@@ -185,7 +185,7 @@ std::string readList(const std::vector<Token>& t, std::size_t from, std::string_
 // ---- What a page holds
 
 struct Source {
-  std::string label;  // "js/main.js" or "inline"
+  std::string label;  // "js/main.js", or "" for an inline script
   std::vector<Token> tokens;
 };
 
@@ -208,6 +208,8 @@ std::optional<std::string> resolve(std::string_view page, std::string_view ref) 
   if (ref.empty() || ref.front() == '/' || ref.find(':') != std::string_view::npos ||
       ref.find("..") != std::string_view::npos || ref.find('\\') != std::string_view::npos)
     return std::nullopt;
+  if (const auto end = ref.find_first_of("?#"); end != std::string_view::npos)
+    ref = ref.substr(0, end);
   while (ref.starts_with("./")) ref.remove_prefix(2);
   const std::size_t slash = page.rfind('/');
   return std::string(page.substr(0, slash + 1)) + std::string(ref);
@@ -231,15 +233,14 @@ PageText readPage(const Module& module, const Resource& r, const std::string& na
       }
       out.scripts.push_back({src->value, tokens(ruleutil::text(*found, found->name->str()), 1)});
     } else if (inline_) {
-      out.scripts.push_back({"inline", tokens(inline_->text, inline_->line)});
+      out.scripts.push_back({"", tokens(inline_->text, inline_->line)});
     }
   }
   return out;
 }
 
 std::string at(const Source& s, std::size_t line) {
-  return (s.label == "inline" ? std::string("the page") : s.label) + " line " +
-         std::to_string(line);
+  return (s.label.empty() ? std::string("the page") : s.label) + " line " + std::to_string(line);
 }
 
 std::vector<Found> findWindowSize(const PageText& p) {
@@ -331,7 +332,7 @@ std::string sourcesRead(const PageText& p) {
   std::string out;
   std::size_t inlines = 0;
   for (const Source& s : p.scripts) {
-    if (s.label == "inline") {
+    if (s.label.empty()) {
       ++inlines;
       continue;
     }
