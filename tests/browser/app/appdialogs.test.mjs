@@ -5,6 +5,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { fn, LOCALES } from '../lib/harness.mjs';
+import { layoutValue } from '../lib/inventory.mjs';
 import { openAppAdd, openAppEdit, steps, mark, msgBoxes, catalogue, ERROR_APPADD_ALREADYEXISTS } from './app.mjs';
 
 const selected = (p) => p.eval(() => document.all.rule_action.value);
@@ -27,7 +28,7 @@ describe('add program rule dialog: load', () => {
           'get external.RuleAction',
         ]);
         const calls = await p.calls({ obj: 'external' });
-        assert.deepEqual(calls[0].args, locale === 'JP_JP' ? [420, 324] : [420, 325]);
+        assert.deepEqual(calls[0].args, layoutValue(locale, 'APPADD.HTM'));
         assert.deepEqual(calls.find((c) => c.member === 'SetTitle').args, ['Kestrix']);
         const [placeholder, cols, widths] = calls.find((c) => c.member === 'CreateAppAddList').args;
         assert.equal(placeholder, '[DIV#div_appaddlist]');

@@ -8,6 +8,7 @@ import { LOCALES, screenshotDir, serve, context, installHostDouble, hostWith } f
 import {
   openPreview, mainReady, hostLog, callNames, tabs, clickTab, hostWindows, waitFor,
 } from './preview.mjs';
+import { layoutValue } from '../lib/inventory.mjs';
 
 const LOAD_CALLS = [
   'main.SetWindowSize', 'main.OptUseIps', 'main.Initialize', 'main.GetSecCtrl', 'secctrl.Update', 'secctrl.SecLevel',
@@ -24,7 +25,7 @@ describe('preview: the main window of every locale', () => {
       try {
         const main = await mainReady(tp);
         assert.match(main.url(), new RegExp(`/23/${locale}/MAIN\\.HTM$`));
-        const size = locale === 'JP_JP' ? [504, 457] : [504, 450];
+        const size = layoutValue(locale, 'MAIN.HTM');
         const [w] = (await hostWindows(tp)).filter((x) => x.kind === 'main');
         assert.deepEqual([w.width, w.height], size);
         const box = await tp.page.locator('.hostwin-main iframe').boundingBox();

@@ -63,9 +63,16 @@ export function imageSize(locale, name) {
   return e && e.width !== undefined ? [e.width, e.height] : undefined;
 }
 
-// The locale's entry: { name, charset, count }.
+// The locale's entry: { name, charset, declared, count }.
 export function locale(name) {
   return INVENTORY.locales.find((l) => l.name === name);
+}
+
+// The character set name the locale's pages declare ('en', 'euc-jp', ...).
+export function declaredCharset(name) {
+  const d = locale(name)?.declared;
+  if (!d) throw new Error(`${name}: the inventory names no declared character set`);
+  return d;
 }
 
 // The name Chromium gives (document.characterSet) to a page of the locale.
@@ -76,4 +83,15 @@ export function browserCharset(name) {
   const known = { ascii: 'windows-1252', 'windows-1252': 'windows-1252', 'euc-jp': 'EUC-JP', 'euc-kr': 'EUC-KR', shift_jis: 'Shift_JIS' };
   if (!known[cs]) throw new Error(`${name}: no browser name for the character set "${cs}"`);
   return known[cs];
+}
+
+// A value of the layout table (`skin inventory --json`, "layout") for a
+// locale: the window size a page asks for (name 'SetWindowSize'), a script
+// global ('g_applist_widths') or an element's attribute ('frm_view',
+// 'height'). Throws for a value the table does not hold.
+export function layoutValue(locale, page, name = 'SetWindowSize', attribute = '') {
+  const v = (INVENTORY.layout || []).find((e) => e.page === page &&
+    (name === 'SetWindowSize' ? e.where === 'SetWindowSize' : e.name === name && e.attribute === attribute));
+  if (!v || !(locale in v.values)) throw new Error(`layout table: no ${page} ${name} ${attribute} for ${locale}`);
+  return v.values[locale];
 }

@@ -2,12 +2,14 @@
 // tab pages, opening the main window, and reading its tabs and frame.
 
 import { openPage, hostWith } from '../lib/harness.mjs';
+import { layoutValue } from '../lib/inventory.mjs';
 
-// Each locale's values, written out here as the main window must show them.
+// Each locale's values as the main window must show them; its window size
+// and frame height come from the inventory's layout table.
 export const LOCALE = {
   EN_US: {
-    size: [504, 450],
-    frameHeight: 280,
+    size: layoutValue('EN_US', 'MAIN.HTM'),
+    frameHeight: layoutValue('EN_US', 'MAIN.HTM', 'frm_view', 'height'),
     subStyle: true,
     block: 'en_shadetabs',
     list: 'menu en_shadetabs',
@@ -21,8 +23,8 @@ export const LOCALE = {
     close: 'Close',
   },
   ES_LA: {
-    size: [504, 450],
-    frameHeight: 280,
+    size: layoutValue('ES_LA', 'MAIN.HTM'),
+    frameHeight: layoutValue('ES_LA', 'MAIN.HTM', 'frm_view', 'height'),
     subStyle: true,
     block: 'shadetabs',
     list: 'menu',
@@ -36,8 +38,8 @@ export const LOCALE = {
     close: 'Cerrar',
   },
   PT_BR: {
-    size: [504, 450],
-    frameHeight: 280,
+    size: layoutValue('PT_BR', 'MAIN.HTM'),
+    frameHeight: layoutValue('PT_BR', 'MAIN.HTM', 'frm_view', 'height'),
     subStyle: true,
     block: 'shadetabs',
     list: 'menu shadetabs',
@@ -51,8 +53,8 @@ export const LOCALE = {
     close: 'Fechar',
   },
   JP_JP: {
-    size: [504, 457],
-    frameHeight: 295,
+    size: layoutValue('JP_JP', 'MAIN.HTM'),
+    frameHeight: layoutValue('JP_JP', 'MAIN.HTM', 'frm_view', 'height'),
     subStyle: false,
     block: 'shadetabs',
     list: 'menu shadetabs',
@@ -66,8 +68,8 @@ export const LOCALE = {
     close: '閉じる',
   },
   KO_KR: {
-    size: [504, 450],
-    frameHeight: 280,
+    size: layoutValue('KO_KR', 'MAIN.HTM'),
+    frameHeight: layoutValue('KO_KR', 'MAIN.HTM', 'frm_view', 'height'),
     subStyle: false,
     block: 'shadetabs',
     list: 'menu shadetabs',

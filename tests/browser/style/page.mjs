@@ -9,6 +9,8 @@
 // the charset it declares is the locale's, which decides how the sheet is
 // read (the Korean font names of the KO_KR sheet, say).
 
+import { declaredCharset } from '../lib/inventory.mjs';
+
 export const STYLE_PAGE = '__STYLE__.HTM';
 
 // Per locale: declared charset, tab strip classes (container, list, the
@@ -17,7 +19,7 @@ export const STYLE_PAGE = '__STYLE__.HTM';
 // produce.
 export const LOCALE_DATA = {
   EN_US: {
-    charset: 'en',
+    charset: declaredCharset('EN_US'),
     block: 'en_shadetabs',
     list: 'menu en_shadetabs',
     items: ['tab01', 'tab02', 'tab02', 'tab03', 'tab04'],
@@ -41,7 +43,7 @@ export const LOCALE_DATA = {
     },
   },
   ES_LA: {
-    charset: 'windows-1252',
+    charset: declaredCharset('ES_LA'),
     block: 'shadetabs',
     list: 'menu',
     items: ['tab04', 'tab01', 'tab01', 'tab03', 'tab02'],
@@ -66,7 +68,7 @@ export const LOCALE_DATA = {
     },
   },
   JP_JP: {
-    charset: 'euc-jp',
+    charset: declaredCharset('JP_JP'),
     block: 'shadetabs',
     list: 'menu shadetabs',
     items: ['tab01', 'tab02', 'tab03', 'tab03', 'tab04'],
@@ -90,7 +92,7 @@ export const LOCALE_DATA = {
     },
   },
   KO_KR: {
-    charset: 'euc-kr',
+    charset: declaredCharset('KO_KR'),
     block: 'shadetabs',
     list: 'menu shadetabs',
     items: ['tab01', 'tab02', 'tab03', 'tab03', 'tab04'],
@@ -114,7 +116,7 @@ export const LOCALE_DATA = {
     },
   },
   PT_BR: {
-    charset: 'windows-1252',
+    charset: declaredCharset('PT_BR'),
     block: 'shadetabs',
     list: 'menu shadetabs',
     items: ['tab05', 'tab01', 'tab03', 'tab03', 'tab02'],

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "run_skin.h"
+#include "skin/layout.h"
 
 namespace inv = skin::inventory;
 
@@ -122,7 +123,8 @@ TEST(InventoryJson, DescribesEveryFileAsTheInventoryDoes) {
   want += "\"locales\":[";
   for (std::size_t li = 0; li < inv::kLocaleCount; ++li)
     want += std::string(li ? "," : "") + "[\"" + std::string(inv::kLocales[li]) + "\",\"" +
-            std::string(inv::charsetId(inv::folderCharset(li))) + "\"," +
+            std::string(inv::charsetId(inv::folderCharset(li))) + "\",\"" +
+            std::string(inv::declaredCharset(li)) + "\"," +
             std::to_string(inv::resourceNames(inv::kLocales[li]).size()) + "]";
   want += "],\"files\":[";
   bool first = true;
@@ -145,6 +147,19 @@ TEST(InventoryJson, DescribesEveryFileAsTheInventoryDoes) {
     }
     want += "}]";
   }
+  // The layout table, its values as the literals the table writes.
+  want += "],\"layout\":[";
+  first = true;
+  for (const skin::layout::Value& v : skin::layout::values()) {
+    want += std::string(first ? "" : ",") + "[\"" + std::string(v.page) + "\",\"" +
+            std::string(v.what) + "\",\"" + std::string(skin::layout::whereName(v.where)) +
+            "\",\"" + std::string(v.name) + "\",\"" + std::string(v.attribute) + "\",{";
+    first = false;
+    for (std::size_t li = 0; li < inv::kLocaleCount; ++li)
+      want += std::string(li ? "," : "") + "\"" + std::string(inv::kLocales[li]) +
+              "\":" + std::string(v.wanted[li]);
+    want += "}]";
+  }
   want += "]}";
   const std::string wantFile = ::testing::TempDir() + "inventory_test.want";
   f = std::fopen(wantFile.c_str(), "wb");
@@ -157,12 +172,12 @@ TEST(InventoryJson, DescribesEveryFileAsTheInventoryDoes) {
   const char* script = R"(
 import json, sys
 d = json.load(open(sys.argv[1]))
-assert set(d) == {"locales", "sharedSource", "files"}, d.keys()
+assert set(d) == {"locales", "sharedSource", "files", "layout"}, d.keys()
 assert d["sharedSource"] == "SHARED"
-out = {"locales": [], "files": []}
+out = {"locales": [], "files": [], "layout": []}
 for l in d["locales"]:
-    assert set(l) == {"name", "charset", "count"}, l
-    out["locales"].append([l["name"], l["charset"], l["count"]])
+    assert set(l) == {"name", "charset", "declared", "count"}, l
+    out["locales"].append([l["name"], l["charset"], l["declared"], l["count"]])
 for f in d["files"]:
     assert set(f) == {"path", "kind", "sharing", "shared", "catalogue", "in"}, f
     ins = {}
@@ -171,8 +186,12 @@ for f in d["files"]:
         assert set(v) == keys, (f["path"], v)
         ins[loc] = [v["charset"], v["named"]] + ([v["width"], v["height"]] if f["kind"] == "image" else [])
     out["files"].append([f["path"], f["kind"], f["sharing"], f["shared"], f["catalogue"], ins])
+for v in d["layout"]:
+    assert set(v) == {"page", "what", "where", "name", "attribute", "values"}, v
+    assert list(v["values"]) == [l["name"] for l in d["locales"]], v
+    out["layout"].append([v["page"], v["what"], v["where"], v["name"], v["attribute"], v["values"]])
 got = json.dumps(out, separators=(",", ":"))
-want = open(sys.argv[2]).read()
+want = json.dumps(json.load(open(sys.argv[2])), separators=(",", ":"))
 if got != want:
     i = next(i for i in range(min(len(got), len(want))) if got[i] != want[i])
     sys.exit("differs at %d: %s | %s" % (i, got[i-60:i+60], want[i-60:i+60]))

@@ -387,6 +387,14 @@ TEST(VerifyRules, EachBrokenRuleIsReportedOnItsResource) {
        [](ModuleSpec& s) { s.html("ES_LA/JS/A.JS", "\x81\r\n"); },
        {"text_charset"},
        "ES_LA/JS/A.JS"},
+      {"replacement character in the UTF-8 sheet",
+       [](ModuleSpec& s) {
+         s.html("JP_JP/STYLE/STYLE.CSS",
+                "\xEF\xBB\xBF"
+                "a { }\r\n/* \xEF\xBF\xBD */\r\n");
+       },
+       {"text_charset"},
+       "JP_JP/STYLE/STYLE.CSS"},
       {"GIF87a",
        [](ModuleSpec& s) {
          skin::Bytes g = skin::test::tinyGif();

@@ -99,6 +99,11 @@ struct Encoding {
 Encoding encodingOf(std::size_t locale, std::string_view path);
 // The set of a folder's pages (its default set).
 Charset folderCharset(std::size_t locale);
+// The name every page of a folder declares in its content type
+// ("text/html; charset=" + name): the folder's set, except that the EN_US
+// pages carry "en", which names no set, so the engine reads them in its
+// default one; their text is ASCII and reads the same in any.
+std::string_view declaredCharset(std::size_t locale);
 
 // What kind of file a path is, by its extension: "page" (.HTM), "script"
 // (.JS), "style" (.CSS), "image" (.GIF).
@@ -151,15 +156,18 @@ std::string_view extensionFor(std::string_view subfolder);
 bool namedByNothing(std::size_t locale, std::string_view path);
 
 // The whole inventory as JSON text (one line, no trailing newline):
-//   {"locales":[{"name":"EN_US","charset":"ascii","count":116},...],
+//   {"locales":[{"name":"EN_US","charset":"ascii","declared":"en","count":116},...],
 //    "sharedSource":"SHARED",
 //    "files":[{"path":"IMG/TAB01.GIF","kind":"image","sharing":"ABCCD",
 //              "shared":false,"catalogue":false,
-//              "in":{"EN_US":{"charset":"binary","named":true,"width":96,"height":25},...}},...]}
-// "locales" in kLocales order, each with the set of its pages and its file
-// count; "files" in ascending path order; "in" names only the folders that
-// hold the file, each with the set staging encodes it in, whether anything
-// in the folder names it (namedByNothing), and for images the size.
+//              "in":{"EN_US":{"charset":"binary","named":true,"width":96,"height":25},...}},...],
+//    "layout":[...]}
+// "locales" in kLocales order, each with the set of its pages, the name its
+// pages declare and its file count; "files" in ascending path order; "in"
+// names only the folders that hold the file, each with the set staging
+// encodes it in, whether anything in the folder names it (namedByNothing),
+// and for images the size; "layout" is the layout table (skin/layout.h,
+// layout::toJson).
 std::string toJson();
 
 }  // namespace skin::inventory

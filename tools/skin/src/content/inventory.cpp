@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "skin/layout.h"
+
 namespace skin::inventory {
 
 namespace {
@@ -185,6 +187,9 @@ const FileSpec kFiles[] = {
 // The set of each folder's text, in kLocales order.
 constexpr std::array<Charset, kLocaleCount> kFolderCharsets = {
     Charset::Ascii, Charset::Windows1252, Charset::EucJp, Charset::EucKr, Charset::Windows1252};
+// The name each folder's pages declare, in kLocales order.
+constexpr std::array<std::string_view, kLocaleCount> kDeclaredCharsets = {
+    "en", "windows-1252", "euc-jp", "euc-kr", "windows-1252"};
 
 // Text files whose set differs from their folder's.
 struct OwnEncoding {
@@ -395,6 +400,10 @@ Charset folderCharset(std::size_t locale) {
   return kFolderCharsets.at(locale);
 }
 
+std::string_view declaredCharset(std::size_t locale) {
+  return kDeclaredCharsets.at(locale);
+}
+
 Encoding encodingOf(std::size_t locale, std::string_view path) {
   if (path.ends_with(".GIF")) return {};
   for (const OwnEncoding& e : kOwnEncodings)
@@ -444,6 +453,7 @@ std::string toJson() {
     std::string loc(kLocales[li]);
     if (li) out += ',';
     out += "{\"name\":" + q(loc) + ",\"charset\":" + q(charsetId(folderCharset(li))) +
+           ",\"declared\":" + q(declaredCharset(li)) +
            ",\"count\":" + std::to_string(resourceNames(loc).size()) + "}";
   }
   out += "],\"sharedSource\":" + q(kSharedSource) + ",\"files\":[";
@@ -468,7 +478,7 @@ std::string toJson() {
     }
     out += "}}";
   }
-  out += "]}";
+  out += "],\"layout\":" + layout::toJson() + "}";
   return out;
 }
 

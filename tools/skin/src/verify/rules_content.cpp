@@ -39,10 +39,21 @@ SKIN_RULE(text_charset, "every text resource decodes in its locale's character s
       continue;  // outside the locale folders: name_form reports it
     }
     CharsetProblem problem;
-    if (!decodeFor(name, r.bytes(), &problem))
+    const auto text = decodeFor(name, r.bytes(), &problem);
+    if (!text) {
       ctx.report(name, std::string("not ") + charsetName(*cs) + " at line " +
                            std::to_string(problem.line) + ", column " +
                            std::to_string(problem.column) + ": " + problem.message);
+      continue;
+    }
+    // A set that can carry U+FFFD (UTF-8) decodes it without complaint, but
+    // in these files it only ever stands where a conversion lost a character.
+    if (const auto at = text->find("\xEF\xBF\xBD"); at != std::string::npos) {
+      std::size_t line = 1;
+      for (std::size_t k = 0; k < at; ++k) line += (*text)[k] == '\n';
+      ctx.report(name, "holds U+FFFD, the replacement character, at line " + std::to_string(line) +
+                           ": a character was lost in a conversion");
+    }
   }
 }
 

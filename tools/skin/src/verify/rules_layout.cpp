@@ -1,0 +1,412 @@
+// The layout values of the table in skin/layout.h, read from each page of
+// each locale folder: the window size it asks for, its list column widths
+// and the per-locale values of its scripts.
+//
+// A page's scripts are those its script elements load (resolved against the
+// page's folder, as the browser does) and its inline scripts. The reading is
+// plain: a value is found only where it is written as a literal (numbers and
+// strings in a `var NAME = [...]` or in the arguments of
+// `.SetWindowSize(...)`, an attribute, one property of a style attribute).
+// A value built at run time cannot be read and is reported as such, with
+// what stands there. Pages the module lacks are left to the inventory rule.
+#include <cctype>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rules_util.h"
+#include "skin/html.h"
+#include "skin/inventory.h"
+#include "skin/layout.h"
+#include "skin/verify.h"
+
+namespace skin {
+
+namespace {
+
+using layout::Value;
+using layout::Where;
+
+// ---- A script as tokens, far enough to read literals
+
+enum class Tok { Word, Number, String, Punct };
+
+struct Token {
+  Tok kind;
+  std::string text;  // Word, Number: as written; String: its value; Punct: the character
+  std::size_t line = 0;
+};
+
+bool wordChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+bool regexMayFollow(const std::vector<Token>& toks) {
+  if (toks.empty()) return true;
+  const Token& t = toks.back();
+  if (t.kind == Tok::String || t.kind == Tok::Number) return false;
+  if (t.kind == Tok::Punct) return t.text != ")" && t.text != "]";
+  for (const char* k : {"return", "typeof", "in", "new", "delete", "void", "throw", "case", "do",
+                        "else", "instanceof"})
+    if (t.text == k) return true;
+  return false;
+}
+
+std::vector<Token> tokens(std::string_view js, std::size_t line) {
+  std::vector<Token> out;
+  bool lineStart = true;
+  std::size_t i = 0;
+  while (i < js.size()) {
+    const char c = js[i];
+    if (c == '\n') {
+      ++line, ++i, lineStart = true;
+      continue;
+    }
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+      ++i;
+      continue;
+    }
+    if (js.compare(i, 2, "//") == 0 || js.compare(i, 4, "<!--") == 0 ||
+        (lineStart && js.compare(i, 3, "-->") == 0)) {
+      while (i < js.size() && js[i] != '\n') ++i;
+      continue;
+    }
+    lineStart = false;
+    if (js.compare(i, 2, "/*") == 0) {
+      std::size_t end = js.find("*/", i + 2);
+      end = end == std::string_view::npos ? js.size() : end + 2;
+      for (; i < end; ++i) line += js[i] == '\n';
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      Token t{Tok::String, "", line};
+      ++i;
+      while (i < js.size() && js[i] != c && js[i] != '\n') {
+        if (js[i] == '\\' && i + 1 < js.size()) {
+          const char e = js[i + 1];
+          t.text += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+          i += 2;
+          continue;
+        }
+        t.text += js[i++];
+      }
+      if (i < js.size() && js[i] == c) ++i;
+      out.push_back(std::move(t));
+      continue;
+    }
+    if (c == '/' && regexMayFollow(out)) {
+      ++i;
+      bool inClass = false;
+      while (i < js.size() && js[i] != '\n') {
+        if (js[i] == '\\') {
+          i += 2;
+          continue;
+        }
+        if (js[i] == '[') inClass = true;
+        if (js[i] == ']') inClass = false;
+        if (js[i] == '/' && !inClass) break;
+        ++i;
+      }
+      ++i;
+      while (i < js.size() && wordChar(js[i])) ++i;  // flags
+      out.push_back({Tok::String, "", line});        // a value, not a division
+      continue;
+    }
+    if (wordChar(c)) {
+      std::size_t start = i;
+      while (i < js.size() &&
+             (wordChar(js[i]) || (std::isdigit(static_cast<unsigned char>(c)) && js[i] == '.')))
+        ++i;
+      const bool number = std::isdigit(static_cast<unsigned char>(c)) != 0;
+      out.push_back(
+          {number ? Tok::Number : Tok::Word, std::string(js.substr(start, i - start)), line});
+      continue;
+    }
+    out.push_back({Tok::Punct, std::string(1, c), line});
+    ++i;
+  }
+  return out;
+}
+
+bool is(const std::vector<Token>& t, std::size_t k, Tok kind, std::string_view text) {
+  return k < t.size() && t[k].kind == kind && t[k].text == text;
+}
+
+// A number written as a plain decimal integer, in the table's form.
+std::optional<std::string> integer(std::string_view text, bool negative) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  for (char c : text)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+  return layout::literal((negative ? -1 : 1) * std::stoll(std::string(text)));
+}
+
+// Literals from `from` up to the closing `close`, separated by commas, in
+// the table's form "[a, b]". Sets `why` when an element is not a plain
+// number or string.
+std::string readList(const std::vector<Token>& t, std::size_t from, std::string_view close,
+                     std::string& why) {
+  std::string out = "[";
+  std::size_t k = from;
+  std::size_t element = 0;
+  if (is(t, k, Tok::Punct, close)) return "[]";
+  while (k < t.size()) {
+    ++element;
+    const bool negative = is(t, k, Tok::Punct, "-");
+    if (negative) ++k;
+    std::optional<std::string> lit;
+    if (k < t.size() && t[k].kind == Tok::Number) lit = integer(t[k].text, negative);
+    if (k < t.size() && t[k].kind == Tok::String && !negative) lit = layout::literal(t[k].text);
+    const bool ends = is(t, k + 1, Tok::Punct, ",") || is(t, k + 1, Tok::Punct, close);
+    if (!lit || !ends) {
+      why = "element " + std::to_string(element) + " is not a plain number or string";
+      // Show what stands there, up to the close.
+      std::string shown;
+      for (std::size_t j = from; j < t.size() && !is(t, j, Tok::Punct, close); ++j) {
+        if (!shown.empty() && t[j].text != "," && t[j - 1].text != "(") shown += ' ';
+        shown += t[j].kind == Tok::String ? layout::literal(t[j].text) : t[j].text;
+        if (shown.size() > 60) {
+          shown += " ...";
+          break;
+        }
+      }
+      return "[" + shown + "]";
+    }
+    out += (element > 1 ? ", " : "") + *lit;
+    k += 1;
+    if (is(t, k, Tok::Punct, close)) return out + "]";
+    ++k;  // ','
+  }
+  why = "the list is not closed";
+  return out;
+}
+
+// ---- What a page holds
+
+struct Source {
+  std::string label;  // "js/main.js", or "" for an inline script
+  std::vector<Token> tokens;
+};
+
+struct Found {
+  std::string value;       // in the table's literal form
+  std::string where;       // "js/main.js line 19"
+  std::string unreadable;  // why it cannot be read, or ""
+};
+
+struct PageText {
+  html::Page page;
+  std::vector<Source> scripts;
+  std::vector<std::string> missing;  // script references the module does not hold
+};
+
+// "JP_JP/js/main.js" for "js/main.js" from "JP_JP/MAIN.HTM"; nullopt for a
+// reference that does not stay below the page's folder (the references
+// rule reports those).
+std::optional<std::string> resolve(std::string_view page, std::string_view ref) {
+  if (ref.empty() || ref.front() == '/' || ref.find(':') != std::string_view::npos ||
+      ref.find("..") != std::string_view::npos || ref.find('\\') != std::string_view::npos)
+    return std::nullopt;
+  if (const auto end = ref.find_first_of("?#"); end != std::string_view::npos)
+    ref = ref.substr(0, end);
+  while (ref.starts_with("./")) ref.remove_prefix(2);
+  const std::size_t slash = page.rfind('/');
+  return std::string(page.substr(0, slash + 1)) + std::string(ref);
+}
+
+PageText readPage(const Module& module, const Resource& r, const std::string& name) {
+  PageText out;
+  out.page = html::parsePage(ruleutil::text(r, name));
+  std::size_t block = 0;
+  for (const html::Element& e : out.page.elements) {
+    if (e.tag != "script") continue;
+    const html::Block* inline_ =
+        block < out.page.scripts.size() ? &out.page.scripts[block] : nullptr;
+    ++block;
+    if (const html::Attribute* src = e.attribute("src")) {
+      const auto target = resolve(name, src->value);
+      const auto found = target ? module.find(*target) : std::nullopt;
+      if (!found) {
+        out.missing.push_back(src->value);
+        continue;
+      }
+      out.scripts.push_back({src->value, tokens(ruleutil::text(*found, found->name->str()), 1)});
+    } else if (inline_) {
+      out.scripts.push_back({"", tokens(inline_->text, inline_->line)});
+    }
+  }
+  return out;
+}
+
+std::string at(const Source& s, std::size_t line) {
+  return (s.label.empty() ? std::string("the page") : s.label) + " line " + std::to_string(line);
+}
+
+std::vector<Found> findWindowSize(const PageText& p) {
+  std::vector<Found> out;
+  for (const Source& s : p.scripts) {
+    const auto& t = s.tokens;
+    for (std::size_t k = 0; k + 2 < t.size(); ++k) {
+      if (!is(t, k, Tok::Punct, ".") || !is(t, k + 1, Tok::Word, "SetWindowSize") ||
+          !is(t, k + 2, Tok::Punct, "("))
+        continue;
+      Found f;
+      f.where = at(s, t[k + 1].line);
+      f.value = readList(t, k + 3, ")", f.unreadable);
+      out.push_back(std::move(f));
+    }
+  }
+  return out;
+}
+
+std::vector<Found> findArray(const PageText& p, std::string_view global) {
+  std::vector<Found> out;
+  for (const Source& s : p.scripts) {
+    const auto& t = s.tokens;
+    for (std::size_t k = 0; k < t.size(); ++k) {
+      if (!is(t, k, Tok::Word, global) || (k > 0 && is(t, k - 1, Tok::Punct, ".")) ||
+          !is(t, k + 1, Tok::Punct, "=") || is(t, k + 2, Tok::Punct, "="))
+        continue;
+      Found f;
+      f.where = at(s, t[k].line);
+      if (is(t, k + 2, Tok::Punct, "[")) {
+        f.value = readList(t, k + 3, "]", f.unreadable);
+      } else {
+        f.unreadable = "not an array literal";
+        f.value = k + 2 < t.size() ? t[k + 2].text + " ..." : "";
+      }
+      out.push_back(std::move(f));
+    }
+  }
+  return out;
+}
+
+bool named(const html::Element& e, std::string_view name) {
+  const html::Attribute* id = e.attribute("id");
+  const html::Attribute* nm = e.attribute("name");
+  return (id && id->value == name) || (nm && nm->value == name);
+}
+
+std::string trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::vector<Found> findMarkup(const PageText& p, const Value& v) {
+  std::vector<Found> out;
+  for (const html::Element& e : p.page.elements) {
+    if (!named(e, v.name)) continue;
+    if (v.where == Where::Attribute) {
+      const html::Attribute* a = e.attribute(v.attribute);
+      if (!a) continue;
+      const std::string value = trim(a->value);
+      const auto number = integer(value, false);
+      out.push_back({number ? *number : layout::literal(value),
+                     "the page line " + std::to_string(a->line), ""});
+      continue;
+    }
+    const html::Attribute* style = e.attribute("style");
+    if (!style) continue;
+    // "prop: value; prop: value": the last declaration of the property holds.
+    std::optional<std::string> last;
+    std::string_view decls = style->value;
+    while (!decls.empty()) {
+      const std::size_t semi = decls.find(';');
+      const std::string_view decl = decls.substr(0, semi);
+      decls = semi == std::string_view::npos ? std::string_view{} : decls.substr(semi + 1);
+      const std::size_t colon = decl.find(':');
+      if (colon == std::string_view::npos) continue;
+      std::string prop = trim(decl.substr(0, colon));
+      for (char& c : prop) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (prop == v.attribute) last = trim(decl.substr(colon + 1));
+    }
+    if (last)
+      out.push_back({layout::literal(*last), "the page line " + std::to_string(style->line), ""});
+  }
+  return out;
+}
+
+std::string sourcesRead(const PageText& p) {
+  std::string out;
+  std::size_t inlines = 0;
+  for (const Source& s : p.scripts) {
+    if (s.label.empty()) {
+      ++inlines;
+      continue;
+    }
+    out += (out.empty() ? "" : ", ") + s.label;
+  }
+  if (inlines) out += std::string(out.empty() ? "" : ", ") + "its inline scripts";
+  if (out.empty()) out = "no script";
+  for (const std::string& m : p.missing) out += "; " + m + " is not in the module";
+  return out;
+}
+
+std::string whereToLook(const Value& v, const PageText& p) {
+  switch (v.where) {
+    case Where::WindowSize:
+      return "no SetWindowSize call in " + sourcesRead(p);
+    case Where::ScriptArray:
+      return "no assignment to " + std::string(v.name) + " in " + sourcesRead(p);
+    case Where::Attribute:
+      return "no element named " + std::string(v.name) + " with a " + std::string(v.attribute) +
+             " attribute";
+    case Where::Style:
+      return "no element " + std::string(v.name) + " whose style sets " + std::string(v.attribute);
+  }
+  return "";
+}
+
+}  // namespace
+
+SKIN_RULE(layout_values,
+          "each page holds its locale's window size, column widths and layout script values") {
+  for (std::size_t li = 0; li < inventory::kLocaleCount; ++li) {
+    const std::string folder(inventory::kLocales[li]);
+    std::string current;
+    std::optional<PageText> page;
+    for (const Value& v : layout::values()) {
+      const std::string name = folder + "/" + std::string(v.page);
+      if (name != current) {
+        current = name;
+        page.reset();
+        if (auto r = ctx.module.find(name)) page = readPage(ctx.module, *r, name);
+      }
+      if (!page) continue;  // a page the module lacks: the inventory rule's finding
+      const std::string want(v.wanted[li]);
+      const bool none = want == "null";
+      std::vector<Found> found;
+      switch (v.where) {
+        case Where::WindowSize:
+          found = findWindowSize(*page);
+          break;
+        case Where::ScriptArray:
+          found = findArray(*page, v.name);
+          break;
+        case Where::Attribute:
+        case Where::Style:
+          found = findMarkup(*page, v);
+          break;
+      }
+      const std::string head = std::string(v.what) + ": ";
+      if (found.empty()) {
+        if (!none) ctx.report(name, head + whereToLook(v, *page) + ", wanted " + want);
+        continue;
+      }
+      for (const Found& f : found) {
+        if (none) {
+          ctx.report(name, head + "found " + f.value + " (" + f.where + "), wanted none");
+        } else if (!f.unreadable.empty()) {
+          ctx.report(name, head + "cannot read " + f.value + " (" + f.where + "): " + f.unreadable +
+                               ", wanted " + want);
+        } else if (f.value != want) {
+          ctx.report(name, head + "found " + f.value + " (" + f.where + "), wanted " + want);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace skin
