@@ -3,23 +3,17 @@
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
-import { context, serve, REPO } from '../lib/harness.mjs';
+import { context, serve } from '../lib/harness.mjs';
+import { startWatching } from './watch.mjs';
 
 describe('pages outside the module', () => {
   test('a page not written yet shows which source would hold it', async () => {
-    const pending = fs
-      .readFileSync(path.join(REPO, 'module', 'pending.txt'), 'utf8')
-      .split('\n')
-      .map((l) => l.trim())
-      .filter((l) => /^EN_US\/[A-Z0-9_]+\.HTM$/.test(l));
-    if (!pending.length) return; // every page is written
-    const name = pending[0];
+    // A scratch tree without one page of the inventory.
+    const name = 'EN_US/APPVIEW.HTM';
+    const srv = await startWatching({ leaveOut: [name] });
     const ctx = await context();
     const p = await ctx.newPage();
     try {
-      const srv = await serve({ preview: true });
       const answer = await p.goto(`${srv.base}/23/${name}`);
       assert.equal(answer.status(), 404);
       const text = await p.innerText('body');
@@ -30,6 +24,7 @@ describe('pages outside the module', () => {
       assert.match(res.headers.get('content-type'), /^text\/html/);
     } finally {
       await p.close();
+      await srv.stop();
     }
   });
 

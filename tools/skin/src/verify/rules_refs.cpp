@@ -176,7 +176,6 @@ struct Checker {
       return std::nullopt;
     }
     if (auto found = ctx.module.find(*target)) return found->name->str();
-    if (ctx.pending.count(upperAscii(*target))) return std::nullopt;
     report(referrer, where + " resolves to " + shown(*target) + ", which the module does not hold");
     return std::nullopt;
   }
