@@ -7,7 +7,8 @@
 #     llvm-readobj --coff-resources on the same module, as ratios;
 #   - `skin ls` and `skin verify` time and peak memory on the module and on a
 #     copy with a 256 MiB overlay;
-#   - the module's size against its resources' bytes; serving; the main window;
+#   - the module's size against its resources' bytes and against the least
+#     the PE format needs for the same content, part by part; serving; the main window;
 #     the preview shell up to its main window drawn;
 #     live reload (a page saved in the preview to its window reloaded);
 #   - every written page of every locale, navigation to load handler done, through
@@ -149,6 +150,9 @@ count=$("$SKIN" ls "$module" --json | grep -c '"size"')
 awk -v m="$size" -v p="$payload" -v n="$count" 'BEGIN {
   printf "module %d bytes, %d resources holding %d bytes: module is %.2f%% of the payload (+%.2f%%)\n",
     m, n, p, 100 * m / p, 100 * (m - p) / p }'
+# Against the least the PE format needs for the same content, part by part.
+echo "module size against the format's least for the same content (skin ls --sizes):"
+"$SKIN" ls "$module" --sizes | sed 's/^/  /'
 
 # Serving: one resource over loopback, and the main window in headless Chromium.
 if [ -x "$build/host/serve_bench" ]; then
