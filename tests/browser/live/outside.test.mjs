@@ -3,13 +3,21 @@
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { context, serve } from '../lib/harness.mjs';
+import fs from 'node:fs';
+import path from 'node:path';
+import { context, serve, REPO } from '../lib/harness.mjs';
+import { LOCALES, files } from '../lib/inventory.mjs';
 import { startWatching } from './watch.mjs';
 
 describe('pages outside the module', () => {
   test('a page not written yet shows which source would hold it', async () => {
-    // A scratch tree without one page of the inventory.
-    const name = 'EN_US/APPVIEW.HTM';
+    // A scratch tree without one page of the first locale (one written in its own folder).
+    const locale = LOCALES[0];
+    const page = files(locale, { kind: 'page' }).find(
+      (f) => f.path !== 'MAIN.HTM' && fs.existsSync(path.join(REPO, locale, f.path)),
+    );
+    assert.ok(page, `a page of ${locale} besides MAIN.HTM`);
+    const name = `${locale}/${page.path}`;
     const srv = await startWatching({ leaveOut: [name] });
     const ctx = await context();
     const p = await ctx.newPage();

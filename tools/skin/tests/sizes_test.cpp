@@ -122,6 +122,12 @@ TEST(Sizes, TheModuleSideNamesEachSectionAndTheHeaders) {
                                              "section .rsrc", "section .reloc"}));
   EXPECT_EQ(b.module[0].bytes, 0x400u);
   EXPECT_EQ(b.module[1].note, "content 6");
+  // The resource section's note: the tree's least is its tables, names, data entries and
+  // DWORD-aligned data.
+  const std::uint64_t tree = 16 * 6 + 8 * 8 + 48 + 16 * 3 + 16 + kVersion + pad4(kVersion);
+  EXPECT_NE(b.module[3].note.find(", the resource tree at least " + std::to_string(tree)),
+            std::string::npos)
+      << b.module[3].note;
 }
 
 TEST(Sizes, LsPrintsThemForPeopleAndAsJson) {

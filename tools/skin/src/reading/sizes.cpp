@@ -158,9 +158,10 @@ SizeBudget sizeBudget(const Module& module) {
       alignUp(imports.bytes, SizeBudget::kDataAlignment) - imports.bytes;
   const std::uint64_t exportPad = alignUp(exportBytes, SizeBudget::kDataAlignment) - exportBytes;
   const std::uint64_t otherPad = alignUp(readOnly, SizeBudget::kDataAlignment) - readOnly;
-  padding += importsPad + exportPad + otherPad;
   const std::uint64_t treeBytes =
       16 * tables + 8 * entries + strings + 16 * leaves + html + version;
+  const std::uint64_t treeLeast = treeBytes + padding;
+  padding += importsPad + exportPad + otherPad;
   const std::uint64_t rdata =
       imports.bytes + relocBytes + exportBytes + readOnly + treeBytes + padding;
   const std::uint64_t fa = SizeBudget::kFileAlignment;
@@ -213,8 +214,9 @@ SizeBudget sizeBudget(const Module& module) {
     const std::uint64_t raw =
         s.rawOffset < b.fileSize ? std::min<std::uint64_t>(s.rawSize, b.fileSize - s.rawOffset) : 0;
     spent += raw;
-    b.module.push_back({"section " + s.name, raw,
-                        "content " + std::to_string(std::min<std::uint64_t>(raw, s.memorySize()))});
+    std::string note = "content " + std::to_string(std::min<std::uint64_t>(raw, s.memorySize()));
+    if (holds(s, resources)) note += ", the resource tree at least " + std::to_string(treeLeast);
+    b.module.push_back({"section " + s.name, raw, note});
   }
   if (signatureBytes) {
     const std::uint64_t sig = std::min(signatureBytes, b.fileSize - std::min(spent, b.fileSize));
