@@ -1,12 +1,17 @@
 // The module under the real loader (Wine): loads VDSkin.dll, finds every
 // resource by its lower-case name with no language, compares its bytes with
-// the staged file, reads the version record through the version API and
-// calls the entry point with each of the four notifications.
+// the staged file, follows every reference of the pages, scripts and style
+// sheets as the browser resolves it, reads the version record (fixed part
+// and string table) through the version API and calls the entry point with
+// each of the four notifications.
 //
-//   loadtest.exe MODULE LIST [COMPANY COPYRIGHT]
+//   loadtest.exe MODULE LIST REFS [COMPANY COPYRIGHT]
 //
 // LIST has one line per resource: the resource name, a tab, and the Windows
-// path of the staged file. Prints a line per failure and "N passed, M failed".
+// path of the staged file. REFS has one line per reference that `skin refs`
+// resolves: referrer, reference as written, the folder a script's string
+// resolves against, and the resource it names, separated by tabs. Prints a
+// line per failure and "N passed, M failed".
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -104,6 +109,119 @@ void checkResources(HMODULE h, const std::wstring& listPath) {
   // A name the module does not hold is not found, whatever its case.
   check(FindResourceW(h, L"en_us/no_such.htm", MAKEINTRESOURCEW(23)) == nullptr,
         "a missing name is not found");
+}
+
+std::string lowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string folderOf(const std::string& name) {
+  size_t slash = name.rfind('/');
+  return slash == std::string::npos ? std::string() : name.substr(0, slash);
+}
+
+std::string firstPart(const std::string& name) {
+  return name.substr(0, name.find('/'));
+}
+
+// `ref` resolved against the folder `base` as the browser does: the query
+// and fragment dropped, "." and ".." folded. Empty when it climbs above the
+// module's root or is absolute.
+std::string resolve(const std::string& base, std::string ref) {
+  if (size_t cut = ref.find_first_of("?#"); cut != std::string::npos) ref.resize(cut);
+  if (ref.empty() || ref[0] == '/' || ref.find(':') != std::string::npos) return "";
+  std::vector<std::string> parts;
+  std::string path = base.empty() ? ref : base + "/" + ref;
+  size_t start = 0;
+  while (true) {
+    size_t slash = path.find('/', start);
+    std::string seg = path.substr(start, slash == std::string::npos ? slash : slash - start);
+    if (seg == "..") {
+      if (parts.empty()) return "";
+      parts.pop_back();
+    } else if (seg != "." && !(seg.empty() && slash != std::string::npos)) {
+      parts.push_back(seg);
+    }
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  std::string out;
+  for (size_t i = 0; i < parts.size(); ++i) out += (i ? "/" : "") + parts[i];
+  return out;
+}
+
+std::vector<std::string> splitTabs(const std::string& line) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (true) {
+    size_t tab = line.find('\t', start);
+    out.push_back(line.substr(start, tab == std::string::npos ? tab : tab - start));
+    if (tab == std::string::npos) return out;
+    start = tab + 1;
+  }
+}
+
+// Every reference the tool resolves, resolved here again by the loader:
+// relative to the referrer's folder (a script's string against the folder
+// of the page that loads it, which the list gives), in lower case as
+// written, and looked up with FindResourceW and no language. It must find
+// the very resource the tool names, inside the referrer's locale folder.
+void checkReferences(HMODULE h, const std::wstring& listPath) {
+  std::vector<unsigned char> list;
+  if (!readFile(listPath, list)) {
+    check(false, "reading the reference list", narrow(listPath));
+    return;
+  }
+  std::string text(list.begin(), list.end());
+  size_t followed = 0, pos = 0;
+  int misses = 0;
+  auto miss = [&](const char* what, const std::string& detail) {
+    if (++misses <= 20)
+      check(false, what, detail);
+    else
+      ++failed;
+  };
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    std::vector<std::string> f = splitTabs(line);
+    if (f.size() != 4) {
+      miss("a reference line has four fields", line);
+      continue;
+    }
+    const std::string &referrer = f[0], &ref = f[1], &target = f[3];
+    const bool script =
+        referrer.size() > 3 && lowerAscii(referrer.substr(referrer.size() - 3)) == ".js";
+    // Pages and sheets resolve against their own folder; only a script's
+    // folder comes from the list.
+    const std::string base = script ? f[2] : folderOf(referrer);
+    if (!script && f[2] != base) miss("a page or sheet resolves against its own folder", line);
+    const std::string name = resolve(lowerAscii(base), ref);
+    ++followed;
+    if (name.empty()) {
+      miss("the reference resolves to a name", line);
+      continue;
+    }
+    if (lowerAscii(firstPart(name)) != lowerAscii(firstPart(referrer))) {
+      miss("the reference stays in its locale folder", line + " -> " + name);
+      continue;
+    }
+    HRSRC got = FindResourceW(h, widen(name).c_str(), MAKEINTRESOURCEW(23));
+    HRSRC want = FindResourceW(h, widen(target).c_str(), MAKEINTRESOURCEW(23));
+    if (!got)
+      miss("FindResourceW finds the reference", line + " -> " + name);
+    else if (got != want)
+      miss("the reference finds the resource skin refs names", line + " -> " + name);
+    else
+      ++passed;
+  }
+  std::printf("%zu references followed from the pages, scripts and style sheets\n", followed);
 }
 
 std::wstring queryString(const std::vector<unsigned char>& block, const wchar_t* key, bool* ok) {
@@ -207,18 +325,19 @@ void checkEntryPoint(HMODULE h) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 3 && argc != 5) {
-    std::fprintf(stderr, "usage: loadtest MODULE LIST [COMPANY COPYRIGHT]\n");
+  if (argc != 4 && argc != 6) {
+    std::fprintf(stderr, "usage: loadtest MODULE LIST REFS [COMPANY COPYRIGHT]\n");
     return 2;
   }
   std::wstring module = argv[1];
-  std::string company = argc == 5 ? narrow(argv[3]) : "Kestrix Software";
-  std::string copyright = argc == 5 ? narrow(argv[4]) : "Copyright (C) Kestrix Software";
+  std::string company = argc == 6 ? narrow(argv[4]) : "Kestrix Software";
+  std::string copyright = argc == 6 ? narrow(argv[5]) : "Copyright (C) Kestrix Software";
 
   HMODULE h = LoadLibraryW(module.c_str());
   check(h != nullptr, "LoadLibraryW", narrow(module) + " error " + std::to_string(GetLastError()));
   if (h) {
     checkResources(h, argv[2]);
+    checkReferences(h, argv[3]);
     checkEntryPoint(h);
     check(FreeLibrary(h) != 0, "FreeLibrary");
   }

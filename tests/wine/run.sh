@@ -2,8 +2,10 @@
 # The real loader: builds tests/wine/loadtest.cpp with mingw-w64 and runs it
 # under Wine against BUILD/VDSkin.dll, with the list of resources taken from
 # BUILD/stage (every staged file must be found by its lower-case name and
-# hold the staged bytes).
-#   tests/wine/run.sh BUILD        (MODULE names another module of the same staged tree)
+# hold the staged bytes) and the references `skin refs` resolves (each
+# resolved again by the program and found by the loader).
+#   tests/wine/run.sh BUILD        (MODULE names another module of the same staged tree;
+#                                   uses BUILD/skin, or SKIN)
 # Wine runs headless in a fresh prefix in a temporary folder (WINEPREFIX
 # overrides it, to reuse a prefix). COMPANY and COPYRIGHT give the version
 # record's two build settings when they are not the defaults.
@@ -52,10 +54,16 @@ winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
     f = substr($0, 3); p = f; gsub("/", "\\", p); print f "\t" ENVIRON["root"] "\\" p }') >"$tmp/list.txt"
 [ -s "$tmp/list.txt" ] || { echo "no staged files in $stage" >&2; exit 2; }
 
+# Every reference that resolves: referrer, reference, base folder, resource.
+skin=${SKIN:-$build/skin}
+"$skin" refs "$module" >"$tmp/refs.tsv"
+awk -F'\t' 'NR > 1 && $7 == "resolved" { print $1 "\t" $4 "\t" $5 "\t" $6 }' \
+  "$tmp/refs.tsv" >"$tmp/refs.txt"
+
 start=$(date +%s.%N)
 "$wine" wineboot -i >/dev/null 2>&1 || true
 booted=$(date +%s.%N)
-args=("$(winpath "$module")" "$(winpath "$tmp/list.txt")")
+args=("$(winpath "$module")" "$(winpath "$tmp/list.txt")" "$(winpath "$tmp/refs.txt")")
 if [ -n "${COMPANY:-}${COPYRIGHT:-}" ]; then
   args+=("${COMPANY:-Kestrix Software}" "${COPYRIGHT:-Copyright (C) Kestrix Software}")
 fi

@@ -4,43 +4,12 @@
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { Host } from '../../../host/sim/host.js';
-import { CallLog } from '../../../host/sim/calllog.js';
-import { FaultTable } from '../../../host/sim/faults.js';
-import { FirewallModel } from '../../../host/sim/model.js';
 import { AppCtrl } from '../../../host/sim/objects/appctrl.js';
 import { AppAddDialog, AppEditDialog } from '../../../host/sim/objects/appdialogs.js';
 import {
   ERROR_APPADD_ALREADYEXISTS, VD_ERROR_OVER_MAX_RULE, APP_ALLOW, APP_BLOCK,
 } from '../../../host/sim/constants.js';
-
-// The parts of the Host that these objects use; `answers` are what the chooser is told.
-function fakeHost(answers = []) {
-  const exposedKinds = new WeakMap();
-  const prompts = [];
-  return {
-    exposedKinds,
-    log: new CallLog((v) => exposedKinds.get(v) || null),
-    faults: new FaultTable(),
-    model: new FirewallModel(),
-    prompts,
-    shellWindow: {
-      alert() {},
-      confirm: () => true,
-      prompt: (text) => {
-        prompts.push(text);
-        return answers.shift() ?? null;
-      },
-    },
-    noteMessageBox() {},
-    invoke: Host.prototype.invoke,
-    callPage: Host.prototype.callPage,
-  };
-}
-
-function fakeWindow() {
-  return { closed: 0, close() { this.closed++; }, resize() {}, setTitle() {} };
-}
+import { fakeHost, fakeWindow } from '../lib/simhost.mjs';
 
 // An add dialog as the page sees it, with its callback recording every name reported.
 function addDialog(host) {
@@ -60,6 +29,7 @@ describe('simulator: program-rules controller', () => {
     ctrl.AppAddPage = 'appadd.htm';
     assert.equal(ctrl.OnAdd(), false);
     assert.equal(ctrl.ErrorCode, VD_ERROR_OVER_MAX_RULE);
+    assert.deepEqual(host.opened, []);
   });
 
   test('the file hash option is kept as the number written', () => {
@@ -87,7 +57,7 @@ describe('simulator: add program rule dialog', () => {
   });
 
   test('Browse: a path of an .exe is reported by its program name; anything else is not', () => {
-    const host = fakeHost(['  C:\\Tools\\netcat.exe ', 'C:\\Tools\\readme.txt', null, 'C:\\Program Files\\Skype\\Phone\\Skype.exe']);
+    const host = fakeHost({ answers: ['  C:\\Tools\\netcat.exe ', 'C:\\Tools\\readme.txt', null, 'C:\\Program Files\\Skype\\Phone\\Skype.exe'] });
     const { x, reported } = addDialog(host);
     for (let i = 0; i < 4; i++) assert.equal(x.OnFind(), true);
     assert.deepEqual(reported, ['netcat', 'Skype']);
@@ -95,7 +65,7 @@ describe('simulator: add program rule dialog', () => {
   });
 
   test('a program with a rule is refused with 0x32843001; a new one is stored with its action', () => {
-    const host = fakeHost(['C:\\Program Files\\Internet Explorer\\iexplore.exe', 'C:\\Tools\\netcat.exe']);
+    const host = fakeHost({ answers: ['C:\\Program Files\\Internet Explorer\\iexplore.exe', 'C:\\Tools\\netcat.exe'] });
     const { x, win } = addDialog(host);
     x.OnFind();
     assert.equal(x.CheckValidAppName(), false);
@@ -113,7 +83,7 @@ describe('simulator: add program rule dialog', () => {
   });
 
   test('the rule limit reached while the dialog is open: OnOk fails with VD_ERROR_OVER_MAX_RULE', () => {
-    const host = fakeHost(['C:\\Tools\\netcat.exe']);
+    const host = fakeHost({ answers: ['C:\\Tools\\netcat.exe'] });
     const { x, win } = addDialog(host);
     x.OnFind();
     host.model.maxRules = host.model.apps.length;

@@ -64,7 +64,7 @@ describe('preview: tabs and security level', () => {
     }
   });
 
-  test('Low at start selects Security Level; the slider and the control panel change the tabs', async () => {
+  test('Low at start selects Security Level; the control panel\'s level reaches the page and the tabs', async () => {
     const tp = await openPreview('locale=EN_US&level=2');
     try {
       const main = await mainReady(tp);
@@ -75,14 +75,8 @@ describe('preview: tabs and security level', () => {
       // The tab page's page object is the main window's.
       assert.equal(await main.evaluate(() => window.frames.frm_view.external === window.external), true);
 
-      // The user drags the slider to High: the page hears it through its callback.
-      await inner.locator('#div_seclevel input[type=range]').fill('0');
-      await waitFor('tabs enabled', async () => enabled(await tabs(main)).every(Boolean));
-      const reports = await hostLog(tp, { how: 'callback', member: 'OnLevelChange' });
-      assert.deepEqual(reports.map((e) => e.args), [['0']]);
-      assert.equal(await tp.page.locator('#level').inputValue(), '0');
-
-      // The control panel sets Medium: the slider moves and the page reports it.
+      // The control panel sets Medium: the slider moves and the page reports it. (The user's
+      // slider on the same road: overview.per-locale.test.mjs.)
       await tp.page.selectOption('#level', '1');
       await waitFor('Sharing Rules grey', async () => {
         const e = enabled(await tabs(main));
@@ -90,6 +84,8 @@ describe('preview: tabs and security level', () => {
       });
       assert.equal(await inner.locator('#div_seclevel input[type=range]').inputValue(), '1');
       assert.equal(await inner.evaluate(() => document.all.div_medium.style.display), '');
+      const reports = await hostLog(tp, { how: 'callback', member: 'OnLevelChange' });
+      assert.deepEqual(reports.map((e) => e.args), [['1']]);
       assert.deepEqual(tp.dialogs, []);
       assert.deepEqual(tp.errors, []);
     } finally {

@@ -4,40 +4,13 @@
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { Host } from '../../../host/sim/host.js';
-import { CallLog } from '../../../host/sim/calllog.js';
-import { FaultTable } from '../../../host/sim/faults.js';
-import { FirewallModel, parseIPv4 } from '../../../host/sim/model.js';
+import { parseIPv4 } from '../../../host/sim/model.js';
 import { HostObject, hostError } from '../../../host/sim/hostobject.js';
 import { checkPageName } from '../../../host/sim/objects/base.js';
 import { SecCtrl } from '../../../host/sim/objects/secctrl.js';
 import { PortRuleDialog } from '../../../host/sim/objects/netdialogs.js';
 import { msgBox } from '../../../host/sim/msgbox.js';
-
-// The parts of the Host that host objects use, with scripted message boxes.
-function fakeHost({ confirmAnswer = true } = {}) {
-  const exposedKinds = new WeakMap();
-  const boxes = [];
-  return {
-    exposedKinds,
-    log: new CallLog((v) => exposedKinds.get(v) || null),
-    faults: new FaultTable(),
-    model: new FirewallModel(),
-    boxes,
-    shellWindow: {
-      alert: (t) => boxes.push(['alert', t]),
-      confirm: (t) => {
-        boxes.push(['confirm', t]);
-        return confirmAnswer;
-      },
-    },
-    noteMessageBox() {},
-    invoke: Host.prototype.invoke,
-    callPage: Host.prototype.callPage,
-  };
-}
-
-const fakeWindow = { close() {}, resize() {}, setTitle() {} };
+import { fakeHost, fakeWindow } from '../lib/simhost.mjs';
 
 class Sample extends HostObject {
   constructor(host) {
@@ -214,7 +187,7 @@ describe('page names handed over by pages', () => {
 describe('security-level controller', () => {
   test('a written level is stored and reported through the callback; a level out of range is refused', () => {
     const host = fakeHost();
-    const ctrl = new SecCtrl(host, fakeWindow);
+    const ctrl = new SecCtrl(host, fakeWindow());
     const x = ctrl._expose();
     const heard = [];
     x.OnLevelChange = (n) => heard.push(n);
@@ -231,7 +204,7 @@ describe('security-level controller', () => {
 
   test('a method of the contract takes its number of arguments, no more, no fewer', () => {
     const host = fakeHost();
-    const ctrl = new SecCtrl(host, fakeWindow);
+    const ctrl = new SecCtrl(host, fakeWindow());
     const x = ctrl._expose();
     for (const call of [() => x.Update(1), () => x.IsForceLow(true), () => x.ShowMsgBox('text')]) {
       assert.equal(caught(call).description, 'Wrong number of arguments or invalid property assignment');
@@ -242,7 +215,7 @@ describe('security-level controller', () => {
 
   test('a callback that throws is the page\'s failure: the level change goes on', () => {
     const host = fakeHost();
-    const ctrl = new SecCtrl(host, fakeWindow);
+    const ctrl = new SecCtrl(host, fakeWindow());
     ctrl._expose().OnLevelChange = () => {
       throw new Error('page broke');
     };
@@ -274,7 +247,7 @@ describe('port rule dialog checks', () => {
   for (const [port, protocol, code] of cases) {
     test(`add ${JSON.stringify(port)} with protocol ${protocol}: ErrorCode ${code}`, () => {
       const host = fakeHost();
-      const d = new PortRuleDialog(host, fakeWindow, null)._expose();
+      const d = new PortRuleDialog(host, fakeWindow(), null)._expose();
       d.RulePort = port;
       d.RuleProtocol = protocol;
       d.RuleAction = 1;
@@ -288,7 +261,7 @@ describe('port rule dialog checks', () => {
   test('editing a rule does not find the rule itself a duplicate', () => {
     const host = fakeHost();
     const rule = host.model.ports[0];
-    const d = new PortRuleDialog(host, fakeWindow, rule)._expose();
+    const d = new PortRuleDialog(host, fakeWindow(), rule)._expose();
     assert.deepEqual([d.AddFlag, d.RulePort, d.RuleProtocol, d.RuleAction], [false, '80', 1, 1]);
     d.RuleAction = 0;
     assert.equal(d.CheckValidPort(), true);

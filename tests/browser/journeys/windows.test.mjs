@@ -10,13 +10,12 @@ import {
 const kinds = async (tp) => (await hostWindows(tp)).map((w) => `${w.kind}:${w.locale}/${w.page}:${w.state}`);
 
 describe('preview: the console windows', () => {
-  test('Logs opens the log window of the same locale once; its own close button closes it', async () => {
+  test('Logs with the log window open brings it to the front, no second one; its own close button closes it', async () => {
     const tp = await openPreview('locale=KO_KR');
     try {
       const main = await mainReady(tp);
       await main.evaluate(() => OnShowLog());
       await waitFor('the log window', () => windowFrame(tp, 'log'));
-      assert.match(windowFrame(tp, 'log').url(), /\/23\/KO_KR\/logview\.htm$/);
       await main.evaluate(() => OnShowLog()); // already open: brought to the front
       assert.deepEqual(await kinds(tp), ['main:KO_KR/MAIN.HTM:open', 'log:KO_KR/logview.htm:open']);
       assert.equal(await tp.page.locator('#taskbar button').count(), 2);

@@ -1,7 +1,8 @@
 // Journeys through the log window in the preview (the console simulator): from the main
 // window's Logs link to another day's entries, an entry's details, and the log settings
 // kept when the dialog opens again; a setting the console cannot put in force. Also the
-// simulated event log itself.
+// simulated event log itself. The Logs road itself, in every locale (the log window and an
+// entry's details of the same locale): ../journeys/overview.per-locale.test.mjs.
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
@@ -14,7 +15,6 @@ describe('the log window in the preview', () => {
     const tp = await openPreview('locale=EN_US');
     try {
       const log = await openLogWindow(tp);
-      assert.match(log.url(), /\/23\/EN_US\/logview\.htm$/);
       const rows = log.locator('#div_loglist tr[data-key]');
       const today = await tp.eval(() => window.__kestrixHost.model.logEntries(new Date()).length);
       assert.equal(await rows.count(), today, 'today\'s entries without pressing Search');

@@ -1,6 +1,7 @@
 // Journeys through the network rules in the preview: the console simulator shows the real
 // page and dialogs. A person adds, edits and deletes a port rule and an IP range, meeting
-// each refusal on the way (bad port, no protocol, duplicate, range out of order, bad address).
+// each refusal on the way (bad port, no protocol, range out of order, bad address). The port
+// rule's road through the dialog, duplicate included: ../journeys/overview.per-locale.test.mjs.
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
@@ -26,7 +27,6 @@ describe('network rules in the preview', () => {
         await view.click('a[onclick^="OnPortAdd()"]');
         let dlg = await dialog(tp, 'netaddport.htm');
         const msg = (name) => dlg.evaluate((n) => window[n], name);
-        assert.equal(await dlg.locator('#title_add').isVisible(), true);
         await shot('port');
         const port = dlg.locator('input[name=rule_port]');
         await port.fill('65535');
@@ -39,13 +39,8 @@ describe('network rules in the preview', () => {
         n = tp.dialogs.length;
         await ok(dlg);
         assert.equal(await nextBox(tp, n), await msg('ALERT_PROTOCOL'));
-        await port.fill('80');
-        await dlg.check('input[name=chk_tcp]');
-        n = tp.dialogs.length;
-        await ok(dlg);
-        assert.equal(await nextBox(tp, n), await msg('ALERT_ALREADYEXISTS'));
         assert.ok(await dialogOpen(tp), 'a refused OK leaves the dialog open');
-        await port.fill('8080');
+        await dlg.check('input[name=chk_tcp]');
         await dlg.check('input[name=chk_udp]');
         await dlg.selectOption('select[name=rule_action]', '0');
         await ok(dlg);

@@ -4,38 +4,13 @@
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { Host } from '../../../host/sim/host.js';
-import { CallLog } from '../../../host/sim/calllog.js';
-import { FaultTable } from '../../../host/sim/faults.js';
-import { FirewallModel } from '../../../host/sim/model.js';
 import { PortRuleDialog, IpRuleDialog } from '../../../host/sim/objects/netdialogs.js';
 import { NetCtrl } from '../../../host/sim/objects/netctrl.js';
-
-function fakeHost() {
-  const exposedKinds = new WeakMap();
-  const boxes = [];
-  return {
-    exposedKinds,
-    log: new CallLog((v) => exposedKinds.get(v) || null),
-    faults: new FaultTable(),
-    model: new FirewallModel(),
-    boxes,
-    shellWindow: {
-      alert: (t) => boxes.push(['alert', t]),
-      confirm: (t) => boxes.push(['confirm', t]) > 0,
-    },
-    noteMessageBox() {},
-    openDialog: () => null,
-    invoke: Host.prototype.invoke,
-    callPage: Host.prototype.callPage,
-  };
-}
-
-const fakeWindow = { close() {}, resize() {}, setTitle() {} };
+import { fakeHost, fakeWindow } from '../lib/simhost.mjs';
 
 // An IP dialog whose two address controls hold the given texts.
 function ipDialog(host, rule, type, start, end) {
-  const impl = new IpRuleDialog(host, fakeWindow, rule);
+  const impl = new IpRuleDialog(host, fakeWindow(), rule);
   impl._start = { value: start };
   impl._end = { value: end };
   const d = impl._expose();
@@ -50,7 +25,7 @@ describe('simulator: port rule checks', () => {
   for (const [port, code] of PORTS) {
     test(`RulePort ${JSON.stringify(port)}: ErrorCode ${code}`, () => {
       const host = fakeHost();
-      const d = new PortRuleDialog(host, fakeWindow, null)._expose();
+      const d = new PortRuleDialog(host, fakeWindow(), null)._expose();
       d.RulePort = port;
       d.RuleProtocol = 1;
       d.RuleAction = 0;
@@ -62,7 +37,7 @@ describe('simulator: port rule checks', () => {
   }
 
   test('add mode starts with no port and no protocol, Allow: the page shows them as they are', () => {
-    const d = new PortRuleDialog(fakeHost(), fakeWindow, null)._expose();
+    const d = new PortRuleDialog(fakeHost(), fakeWindow(), null)._expose();
     assert.deepEqual([d.AddFlag, d.RulePort, d.RuleProtocol, d.RuleAction], [true, '', 0, 1]);
   });
 });
@@ -109,7 +84,7 @@ describe('simulator: IP rule checks', () => {
 describe('simulator: the network-rules controller', () => {
   test('without its page: ShowMsgBox answers, nothing is selected, and the add requests keep the limit', () => {
     const host = fakeHost();
-    const c = new NetCtrl(host, fakeWindow)._expose();
+    const c = new NetCtrl(host, fakeWindow())._expose();
     assert.equal(c.ShowMsgBox('one', 0), 1);
     assert.equal(c.ShowMsgBox('two', 4), 6);
     assert.deepEqual(host.boxes, [['alert', 'one'], ['confirm', 'two']]);
@@ -123,7 +98,7 @@ describe('simulator: the network-rules controller', () => {
 
   test('every member can be made to fail or throw, and each use is logged', () => {
     const host = fakeHost();
-    const c = new NetCtrl(host, fakeWindow)._expose();
+    const c = new NetCtrl(host, fakeWindow())._expose();
     host.faults.add({ object: 'netctrl', member: 'ShowMsgBox', mode: 'fail', code: 5 });
     assert.equal(c.ShowMsgBox('x', 0), false);
     assert.equal(c.ErrorCode, 5);

@@ -1,5 +1,6 @@
-// The forced-Low refusal in the preview, with the console simulator: a refused move, forced Low
-// at load, and a message box that fails.
+// The forced-Low refusal in the preview, with the console simulator: what a refused move brings
+// back, forced Low at load, and a message box that fails. The refusal on the console's road
+// (message, Low written back, the tabs of Low): ../journeys/overview.per-locale.test.mjs.
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
@@ -7,7 +8,7 @@ import { openPreview, mainReady, hostLog, clickTab, waitFor } from '../journeys/
 import { enabled, LOW, secPage, shownBlock } from './secview.mjs';
 
 describe('preview: forced Low', () => {
-  test('forced Low: a move to Medium is refused with the message and the slider goes back to Low', async () => {
+  test('forced Low: a refused move\'s own write brings Low back through the ordinary path; unforced, the move is taken', async () => {
     const tp = await openPreview('locale=EN_US&level=2&forcelow=1');
     try {
       const main = await mainReady(tp);
@@ -16,11 +17,8 @@ describe('preview: forced Low', () => {
       const slider = inner.locator('#div_seclevel input[type=range]');
       await slider.fill('1');
       await waitFor('the message', () => tp.dialogs.length > 0);
-      const text = await inner.evaluate(() => ALERT_FORCE_LOW);
-      assert.deepEqual(tp.dialogs, [{ type: 'alert', message: text }]);
       await waitFor('Low back', async () => (await slider.inputValue()) === '2');
       assert.deepEqual(await shownBlock(inner), ['div_low']);
-      assert.deepEqual(await enabled(main), LOW);
       const writes = await hostLog(tp, { how: 'set', member: 'SecLevel' });
       assert.deepEqual(writes.map((e) => e.args), [['2']]);
       // The write's own report runs the ordinary path for Low: shown, no second message.

@@ -1,14 +1,15 @@
 // The Security Level page in the preview, with the console simulator: the user moves the
-// slider and the main window's tabs follow, and sets the allow-outbound option. The forced-Low
-// refusal in the preview: journey-forced.test.mjs.
+// slider and the page's description, the option and the control panel follow, and sets the
+// allow-outbound option. The forced-Low refusal in the preview: journey-forced.test.mjs; the
+// main window's tabs at each level, and forced Low switched on: ../journeys/overview.per-locale.test.mjs.
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPreview, mainReady, hostLog, clickTab, waitFor } from '../journeys/preview.mjs';
-import { enabled, ALL, LOW, secPage, shownBlock } from './secview.mjs';
+import { secPage, shownBlock } from './secview.mjs';
 
 describe('preview: security level', () => {
-  test('High -> Low -> High with the slider: description, option and tabs follow', async () => {
+  test('High -> Low -> High with the slider: description, option and control panel follow', async () => {
     const tp = await openPreview('locale=EN_US&level=0');
     try {
       const main = await mainReady(tp);
@@ -18,21 +19,18 @@ describe('preview: security level', () => {
       const slider = inner.locator('#div_seclevel input[type=range]');
       assert.equal(await slider.inputValue(), '0');
       assert.deepEqual(await shownBlock(inner), ['div_high']);
-      assert.deepEqual(await enabled(main), ALL);
 
       await slider.fill('2');
-      await waitFor('tabs grey', async () => (await enabled(main)).join() === LOW.join());
-      assert.deepEqual(await shownBlock(inner), ['div_low']);
+      await waitFor('Low shown', async () => (await shownBlock(inner)).join() === 'div_low');
       assert.equal(await inner.locator('#checkbox_allow').isDisabled(), true);
       assert.equal(await tp.page.locator('#level').inputValue(), '2');
 
       await slider.fill('0');
-      await waitFor('tabs enabled', async () => (await enabled(main)).every(Boolean));
-      assert.deepEqual(await shownBlock(inner), ['div_high']);
+      await waitFor('High shown', async () => (await shownBlock(inner)).join() === 'div_high');
       assert.equal(await inner.locator('#checkbox_allow').isDisabled(), false);
       const reports = await hostLog(tp, { how: 'callback', member: 'OnLevelChange' });
       assert.deepEqual(reports.map((e) => e.args), [['2'], ['0']]);
-      // Program Rules can be chosen again.
+      // Program Rules, disabled at Low, can be chosen again.
       await clickTab(main, 0);
       await waitFor('appview.htm', () => /\/appview\.htm$/.test(main.childFrames()[0].url()));
       assert.deepEqual(tp.dialogs, []);

@@ -3,29 +3,12 @@
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { Host } from '../../../host/sim/host.js';
-import { CallLog } from '../../../host/sim/calllog.js';
-import { FaultTable } from '../../../host/sim/faults.js';
-import { FirewallModel } from '../../../host/sim/model.js';
 import { ShareRuleDialog } from '../../../host/sim/objects/shactrl.js';
-
-function fakeHost() {
-  const exposedKinds = new WeakMap();
-  return {
-    exposedKinds,
-    log: new CallLog((v) => exposedKinds.get(v) || null),
-    faults: new FaultTable(),
-    model: new FirewallModel(),
-    invoke: Host.prototype.invoke,
-    callPage: Host.prototype.callPage,
-  };
-}
-
-const fakeWindow = { close() {}, resize() {}, setTitle() {} };
+import { fakeHost, fakeWindow } from '../lib/simhost.mjs';
 
 // The dialog's page object as a page sees it, with the address typed into its input.
 function dialog(host, rule, address) {
-  const d = new ShareRuleDialog(host, fakeWindow, rule);
+  const d = new ShareRuleDialog(host, fakeWindow(), rule);
   d._ip = { value: address };
   return d._expose();
 }

@@ -137,6 +137,7 @@ TEST(InventoryJson, DescribesEveryFileAsTheInventoryDoes) {
       if (!s.present(li)) continue;
       want += std::string(firstIn ? "" : ",") + "\"" + std::string(inv::kLocales[li]) + "\":[\"" +
               std::string(inv::charsetId(inv::encodingOf(li, s.path).charset)) + "\"";
+      want += inv::namedByNothing(li, s.path) ? ",false" : ",true";
       if (s.isImage())
         want += "," + std::to_string(s.size[li].width) + "," + std::to_string(s.size[li].height);
       want += "]";
@@ -166,9 +167,9 @@ for f in d["files"]:
     assert set(f) == {"path", "kind", "sharing", "shared", "catalogue", "in"}, f
     ins = {}
     for loc, v in f["in"].items():
-        keys = {"charset", "width", "height"} if f["kind"] == "image" else {"charset"}
+        keys = {"charset", "named", "width", "height"} if f["kind"] == "image" else {"charset", "named"}
         assert set(v) == keys, (f["path"], v)
-        ins[loc] = [v["charset"]] + ([v["width"], v["height"]] if f["kind"] == "image" else [])
+        ins[loc] = [v["charset"], v["named"]] + ([v["width"], v["height"]] if f["kind"] == "image" else [])
     out["files"].append([f["path"], f["kind"], f["sharing"], f["shared"], f["catalogue"], ins])
 got = json.dumps(out, separators=(",", ":"))
 want = open(sys.argv[2]).read()

@@ -143,16 +143,23 @@ std::string fileNameProblem(std::string_view subfolder, std::string_view fileNam
 // end with, or "" for a folder that is not one of JS, STYLE, IMG.
 std::string_view extensionFor(std::string_view subfolder);
 
+// True when nothing in the folder names the file: no page, script or style
+// sheet of that folder refers to it, and the host does not open it. Such a
+// file is carried all the same; every other file of a folder is reached by
+// following references from its MAIN.HTM or LOGVIEW.HTM. False for a
+// folder that does not hold the file.
+bool namedByNothing(std::size_t locale, std::string_view path);
+
 // The whole inventory as JSON text (one line, no trailing newline):
 //   {"locales":[{"name":"EN_US","charset":"ascii","count":116},...],
 //    "sharedSource":"SHARED",
 //    "files":[{"path":"IMG/TAB01.GIF","kind":"image","sharing":"ABCCD",
 //              "shared":false,"catalogue":false,
-//              "in":{"EN_US":{"charset":"binary","width":96,"height":25},...}},...]}
+//              "in":{"EN_US":{"charset":"binary","named":true,"width":96,"height":25},...}},...]}
 // "locales" in kLocales order, each with the set of its pages and its file
 // count; "files" in ascending path order; "in" names only the folders that
-// hold the file, each with the set staging encodes it in, and for images
-// the size.
+// hold the file, each with the set staging encodes it in, whether anything
+// in the folder names it (namedByNothing), and for images the size.
 std::string toJson();
 
 }  // namespace skin::inventory

@@ -205,6 +205,55 @@ constexpr OwnEncoding kOwnEncodings[] = {
     {"JP_JP", "STYLE/STYLE.CSS", {Charset::Utf8Bom, {}, {}}},
 };
 
+// Files that nothing in a folder names, one mark per folder in kLocales
+// order: 'x' where the folder's pages, scripts and sheet never refer to the
+// file, '-' where they do (or the folder does not hold it).
+struct Unnamed {
+  std::string_view path;
+  std::string_view in;
+};
+constexpr std::string_view kEverywhere = "xxxxx";
+constexpr std::string_view kSpanishPortuguese = "-x--x";
+constexpr Unnamed kUnnamed[] = {
+    // Spare button faces and parts, icons, the word mark and the spacer.
+    {"IMG/BTN81_N_02.GIF", kEverywhere},
+    {"IMG/BTN99_N_02.GIF", kEverywhere},
+    {"IMG/BTN_LEFT.GIF", kEverywhere},
+    {"IMG/BTN_BG.GIF", kEverywhere},
+    {"IMG/BTN_RIGHT.GIF", kEverywhere},
+    {"IMG/ICON_ERROR.GIF", kEverywhere},
+    {"IMG/ICON_OK.GIF", kEverywhere},
+    {"IMG/ICON_NOTICE.GIF", kEverywhere},
+    {"IMG/MESS_ICON01.GIF", kEverywhere},
+    {"IMG/MESS_ICON02.GIF", kEverywhere},
+    {"IMG/KEYLOGER.GIF", kEverywhere},
+    {"IMG/IMG_SEARCH.GIF", kEverywhere},
+    {"IMG/ICON_PLUS.GIF", kEverywhere},
+    {"IMG/ICON_MIN.GIF", kEverywhere},
+    {"IMG/PROGRESS_BG.GIF", kEverywhere},
+    {"IMG/PROGRESS_BAR.GIF", kEverywhere},
+    {"IMG/CI_KRX.GIF", kEverywhere},
+    {"IMG/BLANK.GIF", kEverywhere},
+    // ES_LA and PT_BR: their sheets have no rules for the English tab strip,
+    // and their add program rule dialog has a text button, not the image.
+    {"IMG/EN_TAB01.GIF", kSpanishPortuguese},
+    {"IMG/EN_TAB02.GIF", kSpanishPortuguese},
+    {"IMG/EN_TAB03.GIF", kSpanishPortuguese},
+    {"IMG/EN_TAB04.GIF", kSpanishPortuguese},
+    {"IMG/EN_TAB01_ON.GIF", kSpanishPortuguese},
+    {"IMG/EN_TAB03_ON.GIF", kSpanishPortuguese},
+    {"IMG/EN_TAB04_ON.GIF", kSpanishPortuguese},
+    {"IMG/BTN_SEARCH.GIF", kSpanishPortuguese},
+    // The ES_LA sheet has no rule for the fourth tab face.
+    {"IMG/TAB04.GIF", "-x---"},
+    // The PT_BR sheet has no pressed state for the 170-pixel button.
+    {"IMG/BTN170_C.GIF", "----x"},
+    // JP_JP's catalogue variants and spare sheet: no page includes or links them.
+    {"JS/STRING_EUC.JS", "--x--"},
+    {"JS/STRING_JIS.JS", "--x--"},
+    {"STYLE/STYLE_BACK.CSS", "--x--"},
+};
+
 // The message catalogues.
 constexpr std::string_view kCatalogues[] = {"JS/STRING.JS", "JS/STRING_EUC.JS", "JS/STRING_JIS.JS"};
 
@@ -298,6 +347,14 @@ std::vector<std::vector<std::size_t>> drawGroups(const FileSpec& spec) {
   for (auto& [letter, group] : byLetter) out.push_back(std::move(group));
   std::sort(out.begin(), out.end());
   return out;
+}
+
+bool namedByNothing(std::size_t locale, std::string_view path) {
+  const FileSpec* spec = find(path);
+  if (!spec || locale >= kLocaleCount || !spec->present(locale)) return false;
+  for (const Unnamed& u : kUnnamed)
+    if (u.path == path) return u.in[locale] == 'x';
+  return false;
 }
 
 std::string_view kindName(const FileSpec& spec) {
@@ -403,6 +460,7 @@ std::string toJson() {
       if (!firstIn) out += ',';
       firstIn = false;
       out += q(kLocales[li]) + ":{\"charset\":" + q(charsetId(encodingOf(li, f.path).charset));
+      out += std::string(",\"named\":") + (namedByNothing(li, f.path) ? "false" : "true");
       if (f.isImage())
         out += ",\"width\":" + std::to_string(f.size[li].width) +
                ",\"height\":" + std::to_string(f.size[li].height);

@@ -1,0 +1,92 @@
+// Every file of a locale folder is reached from one of the two pages the
+// host opens on its own, MAIN.HTM and LOGVIEW.HTM, by following the
+// references of the module's graph: a page's scripts, sheet, images and
+// setupImage names, and the page names among script strings (the tab pages
+// the main script loads, the dialog pages the list pages hand to the host);
+// a script's file names; a sheet's url()s. An image that only a sheet rule
+// names counts as reached, whether or not a page uses the rule's class.
+// A script that is reached has its strings followed from every folder it
+// runs in (the pages stand in the locale folder itself, so there is one).
+//
+// The few files that nothing in a folder names are listed in the inventory
+// (inventory::namedByNothing). A file neither reached nor listed is
+// reported, and so is a listed file that something in its folder does name:
+// the list must say what the pages do.
+//
+// The two roots themselves are the host's to open: no page, script or sheet
+// names them, so a page that did would be opened in a way the host does not.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "skin/inventory.h"
+#include "skin/refgraph.h"
+#include "skin/resources.h"
+#include "skin/verify.h"
+
+namespace skin {
+
+namespace {
+
+constexpr const char* kRoots[] = {"MAIN.HTM", "LOGVIEW.HTM"};
+
+}  // namespace
+
+SKIN_RULE(reachable,
+          "every file of a locale folder is reached from its MAIN.HTM or LOGVIEW.HTM, or is "
+          "one the inventory lists as named by nothing") {
+  const refgraph::Graph graph = refgraph::build(ctx.module);
+  // Upper-case names throughout: the module's lookups ignore case.
+  std::map<std::string, std::vector<const refgraph::Edge*>> from;  // referrer -> its edges
+  std::map<std::string, const refgraph::Edge*> firstNamer;         // target -> first edge naming it
+  for (const refgraph::Edge& e : graph.edges) {
+    if (e.status != refgraph::Status::Resolved) continue;
+    const std::string referrer = upperAscii(e.referrer), target = upperAscii(e.target);
+    from[referrer].push_back(&e);
+    if (target != referrer) firstNamer.emplace(target, &e);
+  }
+
+  for (std::size_t li = 0; li < inventory::kLocaleCount; ++li) {
+    const std::string locale(inventory::kLocales[li]);
+    // Walk from the two roots the host opens.
+    std::set<std::string> reached;
+    std::vector<std::string> todo;
+    for (const char* root : kRoots)
+      if (auto r = ctx.module.find(locale + "/" + root)) todo.push_back(upperAscii(r->name->str()));
+    while (!todo.empty()) {
+      std::string name = std::move(todo.back());
+      todo.pop_back();
+      if (!reached.insert(name).second) continue;
+      if (auto it = from.find(name); it != from.end())
+        for (const refgraph::Edge* e : it->second) todo.push_back(upperAscii(e->target));
+    }
+
+    for (const char* root : kRoots)
+      if (auto it = firstNamer.find(locale + "/" + root); it != firstNamer.end())
+        ctx.report(it->first, "only the host opens " + std::string(root) + ", but " +
+                                  it->second->referrer + " names it (" +
+                                  refgraph::describe(it->second->ref) + ")");
+
+    for (const inventory::FileSpec& f : inventory::files()) {
+      if (!f.present(li)) continue;
+      const std::string name = locale + "/" + std::string(f.path);
+      // A file the module lacks is the inventory rule's to report.
+      if (!ctx.module.find(name)) continue;
+      const bool listed = inventory::namedByNothing(li, f.path);
+      if (!listed && !reached.count(name)) {
+        ctx.report(name, "is reached from neither " + locale + "/MAIN.HTM nor " + locale +
+                             "/LOGVIEW.HTM, and the inventory does not list it as named by "
+                             "nothing in " +
+                             locale);
+      } else if (listed) {
+        if (auto it = firstNamer.find(name); it != firstNamer.end())
+          ctx.report(name, "the inventory lists it as named by nothing in " + locale + ", but " +
+                               it->second->referrer + " names it (" +
+                               refgraph::describe(it->second->ref) + ")");
+      }
+    }
+  }
+}
+
+}  // namespace skin
