@@ -5,8 +5,8 @@
 // ("rebuilt", "built", "the build failed"), counted in `builds`.
 //
 // `leaveOut` names source files (e.g. 'EN_US/APPVIEW.HTM') not copied: the tree is then not
-// the whole inventory, and its builds are verified with every rule but the two that hold a
-// tree to the inventory and its references.
+// the whole inventory, and its builds are verified with every rule but those that hold a
+// tree to the inventory: its list of files, its references and what they reach.
 
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -17,7 +17,7 @@ import { INVENTORY } from '../lib/inventory.mjs';
 
 const BUILD_LINE = /^skin serve: (rebuilt|built|the build failed)/;
 
-const PARTIAL_TREE_SKIPS = new Set(['inventory', 'references']);
+const PARTIAL_TREE_SKIPS = new Set(['inventory', 'references', 'reachable']);
 
 export async function startWatching({ quietMs, leaveOut = [] } = {}) {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'kx-live-'));
