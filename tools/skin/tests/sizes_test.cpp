@@ -130,6 +130,28 @@ TEST(Sizes, TheModuleSideNamesEachSectionAndTheHeaders) {
       << b.module[3].note;
 }
 
+TEST(Sizes, ASignatureCountsAsItIsOnBothSides) {
+  // A 16-byte certificate table appended and named by the security directory
+  // (a file offset, not an address): the least keeps it, the module spends it.
+  skin::Bytes b = skin::test::buildModule(twoPages());
+  const std::uint32_t at = static_cast<std::uint32_t>(b.size());
+  b.resize(b.size() + 16, 0xAB);
+  const std::size_t entry = (b[0x3C] | (b[0x3D] << 8)) + 24 + 112 + 8 * 4;
+  for (int i = 0; i < 4; ++i) {
+    b[entry + i] = static_cast<std::uint8_t>(at >> (8 * i));
+    b[entry + 4 + i] = static_cast<std::uint8_t>(16 >> (8 * i));
+  }
+  const skin::Module m(b);
+  const skin::SizeBudget budget = skin::sizeBudget(m);
+  EXPECT_EQ(budget.least("signature"), 16u);
+  EXPECT_EQ(budget.module.back().part, "signature");
+  EXPECT_EQ(budget.module.back().bytes, 16u);
+  std::uint64_t spent = 0;
+  for (const auto& p : budget.module) spent += p.bytes;
+  EXPECT_EQ(spent, b.size());
+  EXPECT_EQ(budget.minimumTotal % skin::SizeBudget::kFileAlignment, 16u);
+}
+
 TEST(Sizes, LsPrintsThemForPeopleAndAsJson) {
   skin::test::TempDir dir;
   const auto bytes = skin::test::buildModule(twoPages());
