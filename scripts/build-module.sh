@@ -12,9 +12,8 @@
 # changes is quick. The version record's build settings come from the
 # environment when set: VDSKIN_COMPANY_NAME and VDSKIN_LEGAL_COPYRIGHT (the
 # module project is reconfigured when they differ from its cache). VERIFY_RULES, a list of rule ids, limits
-# verification to those rules (the fixture tree, which is not the real
-# inventory, uses it). PENDING names a pending list for a tree outside the
-# repository (see below).
+# verification to those rules (a tree that is not the real inventory, such
+# as the fixture tree or a partial scratch copy, uses it).
 set -euo pipefail
 
 [ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: $0 BUILD [SRC]" >&2; exit 2; }
@@ -63,13 +62,8 @@ fi
 
 # Verify; the build fails on any finding (the module stays in BUILD for a
 # look, but make reports the failure).
-# module/pending.txt names the files of the inventory that later work adds;
-# it applies to the repository's own tree, or to another when PENDING names it.
 rules=()
 for r in ${VERIFY_RULES:-}; do rules+=(--rule "$r"); done
-pending=${PENDING-}
-[ -z "${PENDING+set}" ] && [ "$src" = "$root" ] && pending=$root/module/pending.txt
-if [ -n "$pending" ] && [ -f "$pending" ]; then rules+=(--pending "$pending"); fi
 if ! "$skin" verify "$out" "${rules[@]}"; then
   # Dated back so that make does not take it for up to date.
   touch -d @0 "$out"

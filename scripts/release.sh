@@ -60,7 +60,7 @@ rm -f "$out/VDSkin.dll.tmp"
 }
 
 # Every rule again on the signed file, the signature's image digest included.
-if ! "$SKIN" verify "$out/VDSkin.dll.tmp" --pending "$root/module/pending.txt"; then
+if ! "$SKIN" verify "$out/VDSkin.dll.tmp"; then
   rm -f "$out/VDSkin.dll.tmp"
   die "the signed module breaks the module's rules (see above)"
 fi

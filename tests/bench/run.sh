@@ -7,7 +7,8 @@
 #     llvm-readobj --coff-resources on the same module, as ratios;
 #   - `skin ls` and `skin verify` time and peak memory on the module and on a
 #     copy with a 256 MiB overlay;
-#   - the module's size against its resources' bytes; serving; the main window;
+#   - the module's size against its resources' bytes and against the least
+#     the PE format needs for the same content, part by part; serving; the main window;
 #     the preview shell up to its main window drawn;
 #     live reload (a page saved in the preview to its window reloaded);
 #   - every written page of every locale, navigation to load handler done, through
@@ -84,7 +85,6 @@ if [ "$tree" = real ]; then
     d=${d%/}
     case ${d##*/} in [A-Z][A-Z]_[A-Z][A-Z] | SHARED) cp -r "$d" "$tmp/src/" ;; esac
   done
-  export PENDING=$root/module/pending.txt
 else
   /usr/bin/python3 "$root/tests/fixtures/make_tree.py" "$tmp/src" >/dev/null
   # The fixture is not the real inventory: verify its shape only.
@@ -115,7 +115,7 @@ runs=20
 objdump=$(command -v x86_64-w64-mingw32-objdump || true)
 readobj=$(command -v llvm-readobj || ls /usr/lib/llvm-*/bin/llvm-readobj 2>/dev/null | tail -1 || true)
 ls_ms=$(mean_ms $runs "$SKIN" ls "$module")
-verify_ms=$(mean_ms $runs "$SKIN" verify "$module" --pending "$root/module/pending.txt")
+verify_ms=$(mean_ms $runs "$SKIN" verify "$module")
 line="skin ls $ls_ms ms, skin verify $verify_ms ms"
 if [ -n "$objdump" ]; then
   od_ms=$(mean_ms $runs "$objdump" -p "$module")
@@ -136,9 +136,7 @@ for m in "$module" "$tmp/overlay.dll"; do
   label="module"
   [ "$m" = "$module" ] || label="module + 256 MiB overlay"
   for cmd in ls verify; do
-    extra=()
-    [ $cmd = ls ] || extra=(--pending "$root/module/pending.txt")
-    /usr/bin/time -f "%e %M" -o "$tmp/time" "$SKIN" "$cmd" "$m" "${extra[@]}" >/dev/null 2>"$tmp/err" &&
+    /usr/bin/time -f "%e %M" -o "$tmp/time" "$SKIN" "$cmd" "$m" >/dev/null 2>"$tmp/err" &&
       status=0 || status=$?
     read -r s kib <"$tmp/time" || true
     [ "$status" -eq 0 ] || s="$s (exit $status: $(head -c 100 "$tmp/err" | head -1))"
@@ -152,6 +150,9 @@ count=$("$SKIN" ls "$module" --json | grep -c '"size"')
 awk -v m="$size" -v p="$payload" -v n="$count" 'BEGIN {
   printf "module %d bytes, %d resources holding %d bytes: module is %.2f%% of the payload (+%.2f%%)\n",
     m, n, p, 100 * m / p, 100 * (m - p) / p }'
+# Against the least the PE format needs for the same content, part by part.
+echo "module size against the format's least for the same content (skin ls --sizes):"
+"$SKIN" ls "$module" --sizes | sed 's/^/  /'
 
 # Serving: one resource over loopback, and the main window in headless Chromium.
 if [ -x "$build/host/serve_bench" ]; then

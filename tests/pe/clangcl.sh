@@ -38,7 +38,7 @@ trap 'rm -rf "$tmp"' EXIT
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-"$skin" verify "$module" --pending "$root/module/pending.txt" || fail "skin verify"
+"$skin" verify "$module" || fail "skin verify"
 
 "$skin" ls "$module" --json >"$tmp/ls.json"
 "$skin" version "$module" --json >"$tmp/version.json"

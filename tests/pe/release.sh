@@ -60,7 +60,7 @@ a=$tmp/a/release/VDSkin.dll b=$tmp/b/release/VDSkin.dll
 
 osslsigncode verify -CAfile "$tmp/ca.pem" -in "$a" >"$tmp/verify.log" 2>&1 &&
   pass "osslsigncode verify (throwaway CA trusted)" || { cat "$tmp/verify.log"; fail "osslsigncode verify"; }
-"$SKIN" verify "$a" --pending "$root/module/pending.txt" >/dev/null && pass "skin verify on the signed module" ||
+"$SKIN" verify "$a" >/dev/null && pass "skin verify on the signed module" ||
   fail "skin verify on the signed module"
 cmp -s "$a" "$b" && pass "two release builds are byte-identical" || fail "two release builds differ"
 

@@ -1,10 +1,8 @@
 // Opening module pages in the shared browser, with the host double or the
 // preview's host simulator, and reading back what happened.
 
-import fs from 'node:fs';
-import path from 'node:path';
 import { context } from './browser.mjs';
-import { serve, REPO } from './server.mjs';
+import { serve } from './server.mjs';
 import { installHostDouble, hostWith } from './hostdouble.mjs';
 
 export { LOCALES, RUN_LOCALES } from './inventory.mjs';
@@ -75,24 +73,6 @@ ${options.parentScript || ''}
   const fixtures = { ...(options.fixtures || {}), [parentName]: parent };
   const tp = await openPage(parentName, { ...options, fixtures });
   return tp;
-}
-
-// Files of the inventory that no page has been written for yet (the list the
-// build verifies the module with): the module answers 404 for them, and a
-// test that reaches one (a main window asking for a tab page not yet
-// written) is not failed for it. As pages land and leave the list, a test
-// that reaches them is held to them.
-const PENDING = new Set(
-  fs
-    .readFileSync(path.join(REPO, 'module', 'pending.txt'), 'utf8')
-    .split('\n')
-    .map((l) => l.trim())
-    .filter((l) => l && !l.startsWith('#'))
-    .map((l) => `/23/${l}`.toLowerCase()),
-);
-
-function pending(r) {
-  return r.status === 404 && PENDING.has(decodeURIComponent(r.path).toLowerCase());
 }
 
 // Tabs that tests have closed, kept for the next test: a new tab costs a
@@ -179,7 +159,7 @@ export class TestPage {
         else out.push(describe(item));
       }
     };
-    take(this.failedRequests.filter((r, i) => i >= this.reported.requests && !pending(r)), 0, this.expected.requests,
+    take(this.failedRequests.filter((r, i) => i >= this.reported.requests), 0, this.expected.requests,
       (r) => `unexpected answer ${r.status} to ${r.path}`, (r) => r.url);
     take(this.errors, this.reported.errors, this.expected.errors,
       (m) => `unexpected script error: ${m}`, (m) => m);

@@ -6,20 +6,22 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { context, serve, REPO } from '../lib/harness.mjs';
+import { LOCALES, files } from '../lib/inventory.mjs';
+import { startWatching } from './watch.mjs';
 
 describe('pages outside the module', () => {
   test('a page not written yet shows which source would hold it', async () => {
-    const pending = fs
-      .readFileSync(path.join(REPO, 'module', 'pending.txt'), 'utf8')
-      .split('\n')
-      .map((l) => l.trim())
-      .filter((l) => /^EN_US\/[A-Z0-9_]+\.HTM$/.test(l));
-    if (!pending.length) return; // every page is written
-    const name = pending[0];
+    // A scratch tree without one page of the first locale (one written in its own folder).
+    const locale = LOCALES[0];
+    const page = files(locale, { kind: 'page' }).find(
+      (f) => f.path !== 'MAIN.HTM' && fs.existsSync(path.join(REPO, locale, f.path)),
+    );
+    assert.ok(page, `a page of ${locale} besides MAIN.HTM`);
+    const name = `${locale}/${page.path}`;
+    const srv = await startWatching({ leaveOut: [name] });
     const ctx = await context();
     const p = await ctx.newPage();
     try {
-      const srv = await serve({ preview: true });
       const answer = await p.goto(`${srv.base}/23/${name}`);
       assert.equal(answer.status(), 404);
       const text = await p.innerText('body');
@@ -30,6 +32,7 @@ describe('pages outside the module', () => {
       assert.match(res.headers.get('content-type'), /^text\/html/);
     } finally {
       await p.close();
+      await srv.stop();
     }
   });
 

@@ -3,6 +3,10 @@
 // module built there by the repository's build script, and `skin serve --preview --watch`
 // serving it. Every build the server runs prints one line on its standard error
 // ("rebuilt", "built", "the build failed"), counted in `builds`.
+//
+// `leaveOut` names source files (e.g. 'EN_US/APPVIEW.HTM') not copied: the tree is then not
+// the whole inventory, and its builds are verified with every rule but those that hold a
+// tree to the inventory: its list of files, its references and what they reach.
 
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -13,7 +17,9 @@ import { INVENTORY } from '../lib/inventory.mjs';
 
 const BUILD_LINE = /^skin serve: (rebuilt|built|the build failed)/;
 
-export async function startWatching({ quietMs } = {}) {
+const PARTIAL_TREE_SKIPS = new Set(['inventory', 'references', 'reachable']);
+
+export async function startWatching({ quietMs, leaveOut = [] } = {}) {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'kx-live-'));
   const src = path.join(tmp, 'src');
   const build = path.join(tmp, 'build');
@@ -21,9 +27,16 @@ export async function startWatching({ quietMs } = {}) {
     const from = path.join(REPO, dir);
     if (fs.existsSync(from)) fs.cpSync(from, path.join(src, dir), { recursive: true });
   }
+  for (const rel of leaveOut) fs.rmSync(path.join(src, rel));
   const skin = path.join(buildDir(), 'skin');
-  // A tree outside the repository is verified with the repository's pending list.
-  const env = { ...process.env, SKIN: skin, PENDING: path.join(REPO, 'module', 'pending.txt') };
+  const env = { ...process.env, SKIN: skin };
+  if (leaveOut.length) {
+    env.VERIFY_RULES = execFileSync(skin, ['verify', '--list'], { encoding: 'utf8' })
+      .split('\n')
+      .map((l) => l.split(/\s+/)[0])
+      .filter((id) => id && !PARTIAL_TREE_SKIPS.has(id))
+      .join(' ');
+  }
   execFileSync('bash', [path.join(REPO, 'scripts', 'build-module.sh'), build, src], {
     env,
     stdio: ['ignore', 'pipe', 'pipe'],
@@ -61,13 +74,13 @@ export async function startWatching({ quietMs } = {}) {
       fs.rmSync(tmp, { recursive: true, force: true });
     },
   };
-  let pending = '';
+  let partLine = '';
   child.stderr.setEncoding('utf8');
   child.stderr.on('data', (d) => {
     server.stderr += d;
-    pending += d;
-    const lines = pending.split('\n');
-    pending = lines.pop();
+    partLine += d;
+    const lines = partLine.split('\n');
+    partLine = lines.pop();
     for (const l of lines) if (BUILD_LINE.test(l)) server.builds++;
   });
   await new Promise((resolve, reject) => {

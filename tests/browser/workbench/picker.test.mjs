@@ -4,9 +4,6 @@
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
-import { REPO } from '../lib/harness.mjs';
 import { openPreview, waitFor } from '../journeys/preview.mjs';
 import { stateToAddress } from '../../../host/sim/pages.js';
 
@@ -73,11 +70,6 @@ async function expectShown(tp, c, locale) {
   return wins;
 }
 
-// The pages not written yet, by locale folder.
-const PENDING = new Set(
-  fs.readFileSync(path.join(REPO, 'module/pending.txt'), 'utf8').split('\n').map((l) => l.trim()).filter((l) => l && !l.startsWith('#')),
-);
-
 describe('workbench: page picker', () => {
   test('every link of the picker opens its page in its mode as the console would, and names its address', async () => {
     const locale = 'ES_LA';
@@ -121,7 +113,7 @@ describe('workbench: page picker', () => {
     }
   });
 
-  test('the picker marks the pages the module holds as written and the others as not yet written', async () => {
+  test('the picker marks every page of every locale as written: the module holds them all', async () => {
     const tp = await openPreview('locale=EN_US');
     try {
       await tp.page.waitForFunction(() => document.querySelectorAll('#picker a.written, #picker a.pending').length > 0, null, { timeout: 15000 });
@@ -132,7 +124,7 @@ describe('workbench: page picker', () => {
       const pagesSeen = new Set();
       for (const [locale, page, written] of marks) {
         pagesSeen.add(page);
-        assert.equal(written, !PENDING.has(`${locale}/${page}`), `${locale}/${page}`);
+        assert.equal(written, true, `${locale}/${page}`);
       }
       assert.ok(pagesSeen.has('MAIN.HTM') && pagesSeen.size >= 14, [...pagesSeen].join());
     } finally {

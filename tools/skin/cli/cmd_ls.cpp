@@ -6,6 +6,7 @@
 #include "command.h"
 #include "json.h"
 #include "skin/resources.h"
+#include "skin/sizes.h"
 
 namespace {
 
@@ -13,23 +14,77 @@ std::string jsonId(const skin::ResId& id) {
   return id.named ? skin::cli::jsonString(id.name) : std::to_string(id.id);
 }
 
+// The module's size beside the least the format needs for the same content,
+// part by part, and the bytes the module spends, so that the gap is explained.
+std::string sizesText(const skin::SizeBudget& b) {
+  std::string out;
+  char line[160];
+  auto row = [&](const skin::SizePart& p) {
+    std::snprintf(line, sizeof line, "  %-30s %10llu%s%s\n", p.part.c_str(),
+                  static_cast<unsigned long long>(p.bytes), p.note.empty() ? "" : "  ",
+                  p.note.c_str());
+    out += line;
+  };
+  out += "least for this content:\n";
+  for (const auto& p : b.minimum) row(p);
+  row({"total", b.minimumTotal, ""});
+  out += "this module:\n";
+  for (const auto& p : b.module) row(p);
+  row({"total", b.fileSize, ""});
+  const double over =
+      b.minimumTotal
+          ? 100.0 * (static_cast<double>(b.fileSize) - static_cast<double>(b.minimumTotal)) /
+                static_cast<double>(b.minimumTotal)
+          : 0.0;
+  std::snprintf(line, sizeof line, "over the least: %lld bytes (%+.2f%%)\n",
+                static_cast<long long>(b.fileSize) - static_cast<long long>(b.minimumTotal), over);
+  out += line;
+  return out;
+}
+
+std::string sizesJson(const skin::SizeBudget& b) {
+  auto list = [](const std::vector<skin::SizePart>& parts) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < parts.size(); ++i)
+      out += std::string(i ? ",\n    " : "\n    ") +
+             "{\"part\":" + skin::cli::jsonString(parts[i].part) +
+             ",\"bytes\":" + std::to_string(parts[i].bytes) +
+             ",\"note\":" + skin::cli::jsonString(parts[i].note) + "}";
+    return out + "\n  ]";
+  };
+  return "{\n  \"least\": " + list(b.minimum) +
+         ",\n  \"leastTotal\": " + std::to_string(b.minimumTotal) +
+         ",\n  \"module\": " + list(b.module) + ",\n  \"size\": " + std::to_string(b.fileSize) +
+         "\n}\n";
+}
+
 }  // namespace
 
-SKIN_COMMAND(ls, "MODULE [--json]", "list the resources of a module",
+SKIN_COMMAND(ls, "MODULE [--json] [--sizes]", "list the resources of a module",
              "Prints one line per resource in the order of the resource tree: type, name,\n"
              "language and size in bytes. Names that are numbers are shown as #N; control\n"
              "characters in names are escaped (\\x1b) and very long names shortened.\n\n"
              "A damaged module is listed as far as it can be read; what could not be\n"
              "read is reported on standard error and the exit code is 2.\n\n"
              "  --json   a JSON array of {\"type\",\"name\",\"language\",\"size\",\"codepage\"};\n"
-             "           type and name are numbers, or strings when named") {
+             "           type and name are numbers, or strings when named\n"
+             "  --sizes  in place of the list: the least bytes a PE file needs for this\n"
+             "           content (headers, resource directory, names, data entries, data\n"
+             "           and its alignment, version record, code, imports, file alignment),\n"
+             "           part by part, beside the bytes the module spends; with --json,\n"
+             "           {\"least\",\"leastTotal\",\"module\",\"size\"}") {
   std::string path;
-  bool json = false;
-  if (int rc = skin::cli::moduleArgs(skin_cmd_def_ls, args, path, {{"--json", &json}})) return rc;
+  bool json = false, sizes = false;
+  if (int rc = skin::cli::moduleArgs(skin_cmd_def_ls, args, path,
+                                     {{"--json", &json}, {"--sizes", &sizes}}))
+    return rc;
   const skin::Module m = skin::Module::load(path, skin::Reading::tolerant);
   const auto all = m.resources();
   std::string out;
-  if (json) {
+  if (sizes) {
+    const skin::SizeBudget b = skin::sizeBudget(m);
+    out = json ? sizesJson(b) : sizesText(b);
+  } else if (json) {
     out += "[";
     bool first = true;
     for (const auto& r : all) {

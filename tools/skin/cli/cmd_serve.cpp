@@ -79,8 +79,7 @@ class Rebuilder {
         argv_{"/bin/bash", script.string(), module_.parent_path().string()},
         loaded_(fileId(module_)) {
     // The script stages its own repository unless told another tree; its
-    // own tree is left to it, so that it applies the repository's list of
-    // pending files as `make` does.
+    // own tree is left to it, as `make` does.
     std::error_code ec;
     if (!fs::equivalent(src_, script.parent_path().parent_path(), ec)) argv_.push_back(src_);
   }

@@ -25,20 +25,15 @@ std::string boundedMessage(const std::string& message) {
 
 }  // namespace
 
-SKIN_COMMAND(verify, "MODULE [--rule ID]... [--pending FILE] [--list]",
-             "check a module against its rules",
+SKIN_COMMAND(verify, "MODULE [--rule ID]... [--list]", "check a module against its rules",
              "Prints one line per broken rule, RULE: RESOURCE: message (RESOURCE is the\n"
              "module's file name for findings on the file as a whole), and exits with 1.\n"
              "A module that obeys every rule gets one summary line and exit code 0; a file\n"
              "that cannot be read as a module gets one error and exit code 2.\n\n"
              "  --rule ID        run only this rule (may be given more than once)\n"
-             "  --pending FILE   resource names (one a line, # comments) that the inventory\n"
-             "                   lists but later work adds: not reported missing, and\n"
-             "                   reported when present, so the list can only shrink\n"
              "  --list           list the rules and exit") {
   std::string path;
   std::vector<std::string> only;
-  std::string pendingPath;
   bool list = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -48,10 +43,6 @@ SKIN_COMMAND(verify, "MODULE [--rule ID]... [--pending FILE] [--list]",
       if (i + 1 >= args.size())
         return skin::cli::usageError(skin_cmd_def_verify, "--rule needs an id");
       only.push_back(args[++i]);
-    } else if (a == "--pending") {
-      if (i + 1 >= args.size())
-        return skin::cli::usageError(skin_cmd_def_verify, "--pending needs a file");
-      pendingPath = args[++i];
     } else if (a.rfind("--rule=", 0) == 0) {
       only.push_back(a.substr(7));
     } else if (!a.empty() && a[0] == '-') {
@@ -74,10 +65,8 @@ SKIN_COMMAND(verify, "MODULE [--rule ID]... [--pending FILE] [--list]",
                                    "no rule '" + id + "' (skin verify --list names them)");
   }
   if (path.empty()) return skin::cli::usageError(skin_cmd_def_verify, "no module given");
-  const skin::PendingFiles pending =
-      pendingPath.empty() ? skin::PendingFiles{} : skin::readPendingFiles(pendingPath);
   const skin::Module m = skin::Module::load(path);
-  const auto findings = skin::verify(m, only, pending);
+  const auto findings = skin::verify(m, only);
   const std::string file = std::filesystem::path(path).filename().string();
   std::string out;
   for (const skin::Finding& f : findings)
@@ -91,8 +80,6 @@ SKIN_COMMAND(verify, "MODULE [--rule ID]... [--pending FILE] [--list]",
   }
   const std::size_t ruleCount =
       only.empty() ? skin::rules().size() : std::set<std::string>(only.begin(), only.end()).size();
-  std::printf("ok: %zu resources, %zu rules", m.resources().size(), ruleCount);
-  if (!pending.empty()) std::printf(" (%zu files pending)", pending.size());
-  std::printf("\n");
+  std::printf("ok: %zu resources, %zu rules\n", m.resources().size(), ruleCount);
   return 0;
 }

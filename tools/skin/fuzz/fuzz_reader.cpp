@@ -1,13 +1,15 @@
 // The module reader and every verify rule on arbitrary bytes.
 //
 // Reading may refuse the bytes (FormatError, InputError); once a module is
-// read, listing it, looking its names up and running every rule must not
-// throw: rules report what is wrong, they do not fail.
+// read, listing it, looking its names up, setting its size beside the
+// format's least and running every rule must not throw: rules report what is
+// wrong, they do not fail.
 #include <cstddef>
 #include <cstdint>
 
 #include "skin/io.h"
 #include "skin/resources.h"
+#include "skin/sizes.h"
 #include "skin/verify.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -30,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (r.name->named && !r.type->named) (void)module->find(name, r.type->id);
   }
   (void)module->findId(1, skin::kRtVersion);
+  total += skin::sizeBudget(*module).minimumTotal;
 
   for (const auto& f : skin::verify(*module)) total += f.message.size() + f.resource.size();
   return total == static_cast<std::size_t>(-1) ? 1 : 0;

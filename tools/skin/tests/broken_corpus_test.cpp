@@ -413,6 +413,10 @@ TEST_P(BrokenModule, GetsItsExitCodeAndOneClearMessage) {
     Result json = run({"ls", f, "--json"});
     EXPECT_EQ(json.code, rc.ls) << json.err;
     EXPECT_FALSE(hasRawControl(json.out)) << json.out;
+    // The size budget reads only what the tolerant read could: same exit code.
+    Result sizes = run({"ls", f, "--sizes"});
+    EXPECT_EQ(sizes.code, rc.ls) << sizes.err;
+    EXPECT_FALSE(hasRawControl(sizes.out)) << sizes.out;
 
     // verify: one line and no findings for a file it cannot read; findings
     // for a readable one.

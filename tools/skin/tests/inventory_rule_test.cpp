@@ -283,33 +283,4 @@ TEST(InventoryRules, AnEmptyFolderSetReportsEveryName) {
   }
 }
 
-TEST(InventoryRules, PendingFilesAreNotMissingAndMustNotBePresent) {
-  Files files = baseline();
-  files.erase("KO_KR/APPVIEW.HTM");
-  files.erase("KO_KR/JS/APPVIEW.JS");
-  skin::test::ModuleSpec spec;
-  for (const auto& [name, bytes] : files) spec.html(name, bytes);
-  skin::Module m(skin::test::buildModule(spec));
-  const std::vector<std::string> rules = {"inventory", "pending_files"};
-
-  // Both absent files pending: clean. One still missing, one present, one unknown: three findings.
-  EXPECT_TRUE(skin::verify(m, rules, {"KO_KR/APPVIEW.HTM", "KO_KR/JS/APPVIEW.JS"}).empty());
-  auto findings = skin::verify(m, rules, {"KO_KR/APPVIEW.HTM", "EN_US/MAIN.HTM", "EN_US/NOPE.HTM"});
-  std::set<std::string> got;
-  for (const auto& f : findings) got.insert(f.rule + " " + f.resource);
-  EXPECT_EQ(got,
-            (std::set<std::string>{"inventory KO_KR/JS/APPVIEW.JS", "pending_files EN_US/MAIN.HTM",
-                                   "pending_files EN_US/NOPE.HTM"}));
-}
-
-TEST(InventoryRules, PendingListReadsNamesAndSkipsCommentsAndBlanks) {
-  auto path = std::filesystem::temp_directory_path() / "skin_pending_test.txt";
-  const std::string text = "# later pages\n\nEN_US/APPVIEW.HTM\r\n  EN_US/JS/APPVIEW.JS  \n";
-  skin::writeFileAtomic(path, text.data(), text.size());
-  EXPECT_EQ(skin::readPendingFiles(path),
-            (skin::PendingFiles{"EN_US/APPVIEW.HTM", "EN_US/JS/APPVIEW.JS"}));
-  std::filesystem::remove(path);
-  EXPECT_THROW(skin::readPendingFiles(path), skin::InputError);
-}
-
 }  // namespace

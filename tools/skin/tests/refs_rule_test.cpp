@@ -31,10 +31,10 @@ std::string joined(const std::vector<skin::Finding>& fs) {
   return s;
 }
 
-std::vector<skin::Finding> check(const ModuleSpec& spec, const skin::PendingFiles& pending = {},
+std::vector<skin::Finding> check(const ModuleSpec& spec,
                                  std::vector<std::string> rules = {"references"}) {
   skin::Module m(skin::test::buildModule(spec));
-  return skin::verify(m, rules, pending);
+  return skin::verify(m, rules);
 }
 
 // An EN_US folder with what the fixtures name, and an ES_LA image so that a
@@ -196,31 +196,26 @@ ModuleSpec sources(const std::function<void(const std::string&, std::string&)>& 
   return spec;
 }
 
-skin::PendingFiles pendingList() {
-  return skin::readPendingFiles(std::filesystem::path(SKIN_SOURCE_DIR) / "module/pending.txt");
-}
-
 TEST(PageRules, TheSourcesPassBothRules) {
-  const auto findings = check(sources(), pendingList(), {"references", "locale_structure"});
+  const auto findings = check(sources(), {"references", "locale_structure"});
   EXPECT_TRUE(findings.empty()) << joined(findings);
 }
 
 TEST(PageRules, TheSourcesAreReallyRead) {
   // The main page loading an image that is not in the module.
   auto missingImage = check(sources([](const std::string& name, std::string& text) {
-                              if (name != "EN_US/MAIN.HTM") return;
-                              const auto at = text.find("img/img_fw.gif");
-                              ASSERT_NE(at, std::string::npos);
-                              text.replace(at, 14, "img/img_fx.gif");
-                            }),
-                            pendingList());
+    if (name != "EN_US/MAIN.HTM") return;
+    const auto at = text.find("img/img_fw.gif");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 14, "img/img_fx.gif");
+  }));
   ASSERT_EQ(missingImage.size(), 1u) << joined(missingImage);
   EXPECT_EQ(missingImage[0].resource, "EN_US/MAIN.HTM");
   EXPECT_NE(missingImage[0].message.find("src \"img/img_fx.gif\""), std::string::npos);
 
   // A swap image of the title bar gone from one folder: every window of that folder that
   // draws a close button reports it, the main page among them.
-  auto swap = check(sources({}, "KO_KR/IMG/BTN_CLOSE_ON.GIF"), pendingList());
+  auto swap = check(sources({}, "KO_KR/IMG/BTN_CLOSE_ON.GIF"));
   ASSERT_FALSE(swap.empty());
   bool mainPage = false;
   for (const auto& f : swap) {
@@ -231,8 +226,8 @@ TEST(PageRules, TheSourcesAreReallyRead) {
   }
   EXPECT_TRUE(mainPage) << joined(swap);
 
-  // The tab pages are followed once they are no longer pending: one gone from a folder.
-  auto tab = check(sources({}, "JP_JP/SECVIEW.HTM"), pendingList());
+  // The tab pages the main page loads are followed: one gone from a folder.
+  auto tab = check(sources({}, "JP_JP/SECVIEW.HTM"));
   ASSERT_EQ(tab.size(), 1u) << joined(tab);
   EXPECT_EQ(tab[0].resource, "JP_JP/JS/MAIN.JS");
   EXPECT_NE(tab[0].message.find("\"secview.htm\" resolves to JP_JP/secview.htm"),

@@ -26,18 +26,11 @@ struct Finding {
   std::string message;
 };
 
-// Files of the inventory that later work adds (one resource name each). The
-// inventory rule does not report them missing; the pending_files rule reports
-// any of them that the module already holds, so the list only ever shrinks.
-using PendingFiles = std::set<std::string>;
-
 class VerifyContext {
  public:
-  VerifyContext(const Module& m, std::vector<Finding>& out, std::string rule,
-                const PendingFiles& pendingFiles = {})
-      : module(m), pending(pendingFiles), out_(out), rule_(std::move(rule)) {}
+  VerifyContext(const Module& m, std::vector<Finding>& out, std::string rule)
+      : module(m), out_(out), rule_(std::move(rule)) {}
   const Module& module;
-  const PendingFiles& pending;
   void report(std::string resource, std::string message) {
     out_.push_back({rule_, std::move(resource), std::move(message)});
   }
@@ -65,12 +58,7 @@ struct RuleRegistrar {
 };
 
 // Runs every rule (or only those whose id is in `only`, when not empty).
-std::vector<Finding> verify(const Module& module, const std::vector<std::string>& only = {},
-                            const PendingFiles& pending = {});
-
-// Reads a pending list: one resource name a line; blank lines and lines
-// starting with '#' are skipped. Throws InputError when it cannot be read.
-PendingFiles readPendingFiles(const std::filesystem::path& path);
+std::vector<Finding> verify(const Module& module, const std::vector<std::string>& only = {});
 
 }  // namespace skin
 

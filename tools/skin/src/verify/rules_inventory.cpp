@@ -69,22 +69,10 @@ SKIN_RULE(inventory, "each locale folder holds exactly the files of its inventor
       ctx.report(n, "not in the inventory of " + std::string(inv::kLocales[split->locale]));
   }
   for (const std::string& n : expected) {
-    if (have.count(n) || ctx.pending.count(n)) continue;
+    if (have.count(n)) continue;
     auto other = byUpper.find(n);
     if (other != byUpper.end() && other->second != n) continue;  // reported above
     ctx.report(n, "missing: the inventory of " + n.substr(0, n.find('/')) + " lists it");
-  }
-}
-
-SKIN_RULE(pending_files, "files listed as pending are in the inventory and not yet in the module") {
-  const auto expected = inv::resourceNames();
-  const std::set<std::string> want(expected.begin(), expected.end());
-  const auto have = htmlResources(ctx.module);
-  for (const std::string& n : ctx.pending) {
-    if (!want.count(n))
-      ctx.report(n, "listed as pending but not in the inventory");
-    else if (have.count(n))
-      ctx.report(n, "listed as pending but present: take it off the pending list");
   }
 }
 

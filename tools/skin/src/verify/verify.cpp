@@ -1,7 +1,6 @@
 #include "skin/verify.h"
 
 #include <algorithm>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -28,28 +27,12 @@ const std::vector<Rule>& rules() {
   return registry();
 }
 
-std::vector<Finding> verify(const Module& module, const std::vector<std::string>& only,
-                            const PendingFiles& pending) {
+std::vector<Finding> verify(const Module& module, const std::vector<std::string>& only) {
   std::vector<Finding> out;
   for (const Rule& rule : rules()) {
     if (!only.empty() && std::find(only.begin(), only.end(), rule.id) == only.end()) continue;
-    VerifyContext ctx(module, out, rule.id, pending);
+    VerifyContext ctx(module, out, rule.id);
     rule.check(ctx);
-  }
-  return out;
-}
-
-PendingFiles readPendingFiles(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  if (!in) throw InputError(path.string() + ": cannot open the pending list");
-  PendingFiles out;
-  std::string line;
-  while (std::getline(in, line)) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-      line.pop_back();
-    std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos || line[start] == '#') continue;
-    out.insert(line.substr(start));
   }
   return out;
 }
