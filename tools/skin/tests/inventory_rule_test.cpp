@@ -99,7 +99,7 @@ TEST(Inventory, GroupsOfIdenticalCopies) {
   // EN_US 0, ES_LA 1, JP_JP 2, KO_KR 3, PT_BR 4.
   EXPECT_EQ(inv::identicalGroups(*inv::find("JS/COMMON.JS")), (G{{0, 1, 2, 3, 4}}));
   EXPECT_EQ(inv::identicalGroups(*inv::find("JS/STRING.JS")), G{});
-  EXPECT_EQ(inv::identicalGroups(*inv::find("JS/SECVIEW.JS")), (G{{0, 4}}));
+  EXPECT_EQ(inv::identicalGroups(*inv::find("JS/SECVIEW.JS")), (G{{0, 4}, {2, 3}}));
   EXPECT_EQ(inv::identicalGroups(*inv::find("JS/APPADD.JS")), (G{{0, 1, 3, 4}}));
   EXPECT_EQ(inv::identicalGroups(*inv::find("IMG/TAB04.GIF")), (G{{0, 1}, {2, 3}}));
   EXPECT_EQ(inv::identicalGroups(*inv::find("IMG/BTN_SEARCH.GIF")), (G{{0, 1, 4}}));
@@ -232,9 +232,13 @@ TEST(InventoryRules, EachFaultGivesItsFinding) {
       {"a shared script that differs in one folder",
        [](Files& f) { f["PT_BR/JS/COMMON.JS"] = skin::test::bytesOf("text \r\n"); },
        {{"identical_copies", "PT_BR/JS/COMMON.JS", "differs from EN_US/JS/COMMON.JS"}}},
-      {"the security level script of PT_BR differs from EN_US",
-       [](Files& f) { f["PT_BR/JS/SECVIEW.JS"] = skin::test::bytesOf("other\r\n"); },
-       {{"identical_copies", "PT_BR/JS/SECVIEW.JS", "differs from EN_US/JS/SECVIEW.JS"}}},
+      {"the security level script of PT_BR differs from EN_US, KO_KR's from JP_JP's",
+       [](Files& f) {
+         f["PT_BR/JS/SECVIEW.JS"] = skin::test::bytesOf("other\r\n");
+         f["KO_KR/JS/SECVIEW.JS"] = skin::test::bytesOf("other\r\n");
+       },
+       {{"identical_copies", "PT_BR/JS/SECVIEW.JS", "differs from EN_US/JS/SECVIEW.JS"},
+        {"identical_copies", "KO_KR/JS/SECVIEW.JS", "differs from JP_JP/JS/SECVIEW.JS"}}},
       {"ES_LA's TAB04.GIF is not the EN_US one",
        [](Files& f) { f["ES_LA/IMG/TAB04.GIF"] = gif(74, 25); },
        {{"identical_copies", "ES_LA/IMG/TAB04.GIF", "differs from EN_US/IMG/TAB04.GIF"}}},
@@ -244,8 +248,7 @@ TEST(InventoryRules, EachFaultGivesItsFinding) {
       {"files that may differ do: catalogues, sheets, pages, JP_JP scripts, captions",
        [](Files& f) {
          for (auto n : {"EN_US/JS/STRING.JS", "KO_KR/JS/MAIN.JS", "JP_JP/JS/APPADD.JS",
-                        "ES_LA/JS/SECVIEW.JS", "JP_JP/JS/SECVIEW.JS", "PT_BR/STYLE/STYLE.CSS",
-                        "ES_LA/MAIN.HTM"})
+                        "ES_LA/JS/SECVIEW.JS", "PT_BR/STYLE/STYLE.CSS", "ES_LA/MAIN.HTM"})
            f[n] = skin::test::bytesOf(std::string(n) + "\r\n");
          f["JP_JP/IMG/BTN_SEARCH.GIF"] = gif(81, 21);
          f["PT_BR/IMG/TAB01.GIF"] = gif(54, 25);

@@ -44,7 +44,7 @@ TEST(InventoryShare, ScriptsDifferOnlyWhereTheLocalesNeedIt) {
     if (p == "JS/STRING.JS" || p == "JS/MAIN.JS")
       EXPECT_EQ(f.sharing, "*****") << p;
     else if (p == "JS/SECVIEW.JS")
-      EXPECT_EQ(f.sharing, "A***A");
+      EXPECT_EQ(f.sharing, "A*BBA");
     else if (p == "JS/APPADD.JS")
       EXPECT_EQ(f.sharing, "AA*AA");
     else if (p == "JS/STRING_EUC.JS" || p == "JS/STRING_JIS.JS")

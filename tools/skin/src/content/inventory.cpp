@@ -49,7 +49,8 @@ const FileSpec kFiles[] = {
     {"LOGCONFIG.HTM", kOwn},
 
     // Scripts. The catalogue and the main window's script differ in every
-    // folder; the security level script is shared by EN_US and PT_BR only;
+    // folder; the security level script has one version for EN_US and PT_BR,
+    // one for JP_JP and KO_KR (their margins are the same) and ES_LA's own;
     // the add program rule script differs in JP_JP (window height). Every
     // other script is the same everywhere.
     {"JS/COMMON.JS", kSame},
@@ -65,7 +66,7 @@ const FileSpec kFiles[] = {
     {"JS/SHAVIEW.JS", kSame},
     {"JS/SHAADD.JS", kSame},
     {"JS/IPSVIEW.JS", kSame},
-    {"JS/SECVIEW.JS", "A***A"},
+    {"JS/SECVIEW.JS", "A*BBA"},
     {"JS/LOGVIEW.JS", kSame},
     {"JS/LOGDETAIL.JS", kSame},
     {"JS/LOGCONFIG.JS", kSame},
