@@ -60,6 +60,27 @@ struct ScriptString {
   bool joined = false;
 };
 
+// A script read as tokens, far enough to find its literals: comments
+// (including the markup comment marks that engines read as line comments)
+// are skipped, and a '/' starts a regular expression where a value may
+// stand rather than a division.
+enum class TokenKind {
+  Word,    // a name or keyword
+  Number,  // starts with a digit: "42", "1.5", "0x1F"
+  String,  // a string literal; text is its value, escapes decoded
+  Regex,   // a regular expression literal; text is empty
+  Punct,   // one other character; text is that character
+};
+
+struct ScriptToken {
+  TokenKind kind = TokenKind::Punct;
+  std::string text;
+  std::size_t line = 0;
+  bool terminated = true;  // String: false when the line ended before the closing quote
+};
+
+std::vector<ScriptToken> scriptTokens(std::string_view js, std::size_t firstLine = 1);
+
 // Every string literal outside comments and regular expressions, in order.
 std::vector<ScriptString> scriptStrings(std::string_view js, std::size_t firstLine = 1);
 

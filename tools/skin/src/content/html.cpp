@@ -118,15 +118,6 @@ std::string decodeReferences(std::string_view v) {
 
 // ---- Script tokens
 
-enum class Tok { Word, String, Punct };
-
-struct Token {
-  Tok kind;
-  char punct = 0;       // Punct
-  std::string word;     // Word
-  std::size_t str = 0;  // String: index into the output
-};
-
 bool isWordChar(char c) {
   return isAsciiAlpha(c) || isDigit(c) || c == '_' || c == '$' ||
          static_cast<unsigned char>(c) >= 0x80;
@@ -134,19 +125,21 @@ bool isWordChar(char c) {
 
 // Whether a '/' after this token starts a regular expression rather than
 // a division.
-bool regexMayFollow(const Token* prev) {
+bool regexMayFollow(const ScriptToken* prev) {
   if (!prev) return true;
   switch (prev->kind) {
-    case Tok::String:
+    case TokenKind::String:
+    case TokenKind::Number:
+    case TokenKind::Regex:
       return false;
-    case Tok::Punct:
-      return prev->punct != ')' && prev->punct != ']';
-    case Tok::Word: {
+    case TokenKind::Punct:
+      return prev->text != ")" && prev->text != "]";
+    case TokenKind::Word: {
       static const char* const kKeywords[] = {"return", "typeof", "instanceof", "in",
                                               "new",    "delete", "void",       "throw",
                                               "case",   "do",     "else"};
       for (const char* k : kKeywords)
-        if (prev->word == k) return true;
+        if (prev->text == k) return true;
       return false;
     }
   }
@@ -271,9 +264,8 @@ Page parsePage(std::string_view s) {
 
 // ---- Scripts
 
-std::vector<ScriptString> scriptStrings(std::string_view js, std::size_t firstLine) {
-  std::vector<ScriptString> out;
-  std::vector<Token> tokens;
+std::vector<ScriptToken> scriptTokens(std::string_view js, std::size_t firstLine) {
+  std::vector<ScriptToken> tokens;
   std::size_t line = firstLine;
   bool lineStart = true;  // only blanks since the last line end
   std::size_t i = 0;
@@ -308,8 +300,7 @@ std::vector<ScriptString> scriptStrings(std::string_view js, std::size_t firstLi
       continue;
     }
     if (c == '"' || c == '\'') {
-      ScriptString str;
-      str.line = line;
+      ScriptToken str{TokenKind::String, {}, line};
       ++i;
       bool closed = false;
       while (i < js.size()) {
@@ -321,7 +312,7 @@ std::vector<ScriptString> scriptStrings(std::string_view js, std::size_t firstLi
         }
         if (d == '\n' || d == '\r') break;
         if (d != '\\') {
-          str.value += d;
+          str.text += d;
           ++i;
           continue;
         }
@@ -333,25 +324,25 @@ std::vector<ScriptString> scriptStrings(std::string_view js, std::size_t firstLi
         i += 2;
         switch (e) {
           case 'n':
-            str.value += '\n';
+            str.text += '\n';
             break;
           case 't':
-            str.value += '\t';
+            str.text += '\t';
             break;
           case 'r':
-            str.value += '\r';
+            str.text += '\r';
             break;
           case 'b':
-            str.value += '\b';
+            str.text += '\b';
             break;
           case 'f':
-            str.value += '\f';
+            str.text += '\f';
             break;
           case 'v':
-            str.value += '\v';
+            str.text += '\v';
             break;
           case '0':
-            str.value += '\0';
+            str.text += '\0';
             break;
           case '\r':  // a line continuation
             if (i < js.size() && js[i] == '\n') ++i;
@@ -371,20 +362,19 @@ std::vector<ScriptString> scriptStrings(std::string_view js, std::size_t firstLi
               cp = cp * 16 + static_cast<std::uint32_t>(h < 0 ? 0 : h);
             }
             if (ok) {
-              appendScalar(str.value, cp);
+              appendScalar(str.text, cp);
               i += n;
             } else {
-              str.value += e;
+              str.text += e;
             }
             break;
           }
           default:
-            str.value += e;
+            str.text += e;
         }
       }
       str.terminated = closed;
-      tokens.push_back({Tok::String, 0, {}, out.size()});
-      out.push_back(std::move(str));
+      tokens.push_back(std::move(str));
       continue;
     }
     if (c == '/' && regexMayFollow(tokens.empty() ? nullptr : &tokens.back())) {
@@ -407,24 +397,34 @@ std::vector<ScriptString> scriptStrings(std::string_view js, std::size_t firstLi
           break;
       }
       while (i < js.size() && isWordChar(js[i])) ++i;  // flags
-      tokens.push_back({Tok::Word, 0, "/re/", 0});
+      tokens.push_back({TokenKind::Regex, {}, line});
       continue;
     }
     if (isWordChar(c)) {
+      // A number keeps its fraction: "1.5" is one token.
+      const bool number = isDigit(c);
       std::size_t start = i;
-      while (i < js.size() && isWordChar(js[i])) ++i;
-      tokens.push_back({Tok::Word, 0, std::string(js.substr(start, i - start)), 0});
+      while (i < js.size() && (isWordChar(js[i]) || (number && js[i] == '.'))) ++i;
+      tokens.push_back({number ? TokenKind::Number : TokenKind::Word,
+                        std::string(js.substr(start, i - start)), line});
       continue;
     }
-    tokens.push_back({Tok::Punct, c, {}, 0});
+    tokens.push_back({TokenKind::Punct, std::string(1, c), line});
     ++i;
   }
+  return tokens;
+}
+
+std::vector<ScriptString> scriptStrings(std::string_view js, std::size_t firstLine) {
+  const std::vector<ScriptToken> tokens = scriptTokens(js, firstLine);
+  auto plus = [&](std::size_t t) {
+    return tokens[t].kind == TokenKind::Punct && tokens[t].text == "+";
+  };
+  std::vector<ScriptString> out;
   for (std::size_t t = 0; t < tokens.size(); ++t) {
-    if (tokens[t].kind != Tok::String) continue;
-    bool before = t > 0 && tokens[t - 1].kind == Tok::Punct && tokens[t - 1].punct == '+';
-    bool after =
-        t + 1 < tokens.size() && tokens[t + 1].kind == Tok::Punct && tokens[t + 1].punct == '+';
-    out[tokens[t].str].joined = before || after;
+    if (tokens[t].kind != TokenKind::String) continue;
+    const bool joined = (t > 0 && plus(t - 1)) || (t + 1 < tokens.size() && plus(t + 1));
+    out.push_back({tokens[t].text, tokens[t].line, tokens[t].terminated, joined});
   }
   return out;
 }

@@ -28,106 +28,12 @@ namespace {
 using layout::Value;
 using layout::Where;
 
-// ---- A script as tokens, far enough to read literals
-
-enum class Tok { Word, Number, String, Punct };
-
-struct Token {
-  Tok kind;
-  std::string text;  // Word, Number: as written; String: its value; Punct: the character
-  std::size_t line = 0;
-};
-
-bool wordChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' ||
-         static_cast<unsigned char>(c) >= 0x80;
-}
-
-bool regexMayFollow(const std::vector<Token>& toks) {
-  if (toks.empty()) return true;
-  const Token& t = toks.back();
-  if (t.kind == Tok::String || t.kind == Tok::Number) return false;
-  if (t.kind == Tok::Punct) return t.text != ")" && t.text != "]";
-  for (const char* k : {"return", "typeof", "in", "new", "delete", "void", "throw", "case", "do",
-                        "else", "instanceof"})
-    if (t.text == k) return true;
-  return false;
-}
+// A script as tokens (skin/html.h), far enough to read literals.
+using Tok = html::TokenKind;
+using Token = html::ScriptToken;
 
 std::vector<Token> tokens(std::string_view js, std::size_t line) {
-  std::vector<Token> out;
-  bool lineStart = true;
-  std::size_t i = 0;
-  while (i < js.size()) {
-    const char c = js[i];
-    if (c == '\n') {
-      ++line, ++i, lineStart = true;
-      continue;
-    }
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
-      ++i;
-      continue;
-    }
-    if (js.compare(i, 2, "//") == 0 || js.compare(i, 4, "<!--") == 0 ||
-        (lineStart && js.compare(i, 3, "-->") == 0)) {
-      while (i < js.size() && js[i] != '\n') ++i;
-      continue;
-    }
-    lineStart = false;
-    if (js.compare(i, 2, "/*") == 0) {
-      std::size_t end = js.find("*/", i + 2);
-      end = end == std::string_view::npos ? js.size() : end + 2;
-      for (; i < end; ++i) line += js[i] == '\n';
-      continue;
-    }
-    if (c == '"' || c == '\'') {
-      Token t{Tok::String, "", line};
-      ++i;
-      while (i < js.size() && js[i] != c && js[i] != '\n') {
-        if (js[i] == '\\' && i + 1 < js.size()) {
-          const char e = js[i + 1];
-          t.text += e == 'n' ? '\n' : e == 't' ? '\t' : e;
-          i += 2;
-          continue;
-        }
-        t.text += js[i++];
-      }
-      if (i < js.size() && js[i] == c) ++i;
-      out.push_back(std::move(t));
-      continue;
-    }
-    if (c == '/' && regexMayFollow(out)) {
-      ++i;
-      bool inClass = false;
-      while (i < js.size() && js[i] != '\n') {
-        if (js[i] == '\\') {
-          i += 2;
-          continue;
-        }
-        if (js[i] == '[') inClass = true;
-        if (js[i] == ']') inClass = false;
-        if (js[i] == '/' && !inClass) break;
-        ++i;
-      }
-      ++i;
-      while (i < js.size() && wordChar(js[i])) ++i;  // flags
-      out.push_back({Tok::String, "", line});        // a value, not a division
-      continue;
-    }
-    if (wordChar(c)) {
-      std::size_t start = i;
-      while (i < js.size() &&
-             (wordChar(js[i]) || (std::isdigit(static_cast<unsigned char>(c)) && js[i] == '.')))
-        ++i;
-      const bool number = std::isdigit(static_cast<unsigned char>(c)) != 0;
-      out.push_back(
-          {number ? Tok::Number : Tok::Word, std::string(js.substr(start, i - start)), line});
-      continue;
-    }
-    out.push_back({Tok::Punct, std::string(1, c), line});
-    ++i;
-  }
-  return out;
+  return html::scriptTokens(js, line);
 }
 
 bool is(const std::vector<Token>& t, std::size_t k, Tok kind, std::string_view text) {
