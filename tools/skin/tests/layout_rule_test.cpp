@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "findings.h"
 #include "module_builder.h"
 #include "skin/verify.h"
 
 namespace {
+
+using skin::test::findingLines;
 
 using skin::test::ModuleSpec;
 
@@ -65,12 +68,6 @@ std::vector<skin::Finding> check(const Files& files) {
   return skin::verify(m, {"layout_values"});
 }
 
-std::string joined(const std::vector<skin::Finding>& fs) {
-  std::string s;
-  for (const auto& f : fs) s += f.resource + ": " + f.message + "\n";
-  return s;
-}
-
 // Replaces `from` by `to` in one file of the folder.
 Files with(const std::string& path, const std::string& from, const std::string& to) {
   Files f = goodFolder();
@@ -83,7 +80,7 @@ Files with(const std::string& path, const std::string& from, const std::string& 
 
 TEST(LayoutValues, TheGoodFolderPasses) {
   const auto found = check(goodFolder());
-  EXPECT_TRUE(found.empty()) << joined(found);
+  EXPECT_TRUE(found.empty()) << findingLines(found);
 }
 
 struct Case {
@@ -152,12 +149,12 @@ TEST(LayoutValues, EachValueThatDiffersOrCannotBeReadIsReported) {
   };
   for (const Case& c : cases) {
     const auto found = check(c.files);
-    ASSERT_EQ(found.size(), c.expected.size()) << c.what << "\n" << joined(found);
+    ASSERT_EQ(found.size(), c.expected.size()) << c.what << "\n" << findingLines(found);
     for (std::size_t k = 0; k < found.size(); ++k) {
       EXPECT_EQ(found[k].resource, c.page) << c.what;
       EXPECT_NE(found[k].message.find(c.expected[k]), std::string::npos)
           << c.what << ": wanted \"" << c.expected[k] << "\" in\n"
-          << joined(found);
+          << findingLines(found);
     }
   }
 }

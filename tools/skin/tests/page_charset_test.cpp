@@ -5,19 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "findings.h"
 #include "module_builder.h"
 #include "skin/inventory.h"
 #include "skin/verify.h"
 
 namespace {
 
-using skin::test::ModuleSpec;
+using skin::test::findingLines;
 
-std::string joined(const std::vector<skin::Finding>& fs) {
-  std::string s;
-  for (const auto& f : fs) s += f.resource + ": " + f.message + "\n";
-  return s;
-}
+using skin::test::ModuleSpec;
 
 // A page whose head holds `head` (CR LF lines).
 std::string page(const std::string& head, const std::string& body = "") {
@@ -41,7 +38,7 @@ TEST(PageCharset, EveryFolderDeclaresTheNameTheInventoryGivesIt) {
       .html("JP_JP/JS/MAIN.JS", "var a = 1;\r\n");
   skin::Module m(skin::test::buildModule(spec));
   const auto found = skin::verify(m, {"page_charset"});
-  EXPECT_TRUE(found.empty()) << joined(found);
+  EXPECT_TRUE(found.empty()) << findingLines(found);
   EXPECT_EQ(skin::inventory::declaredCharset(0), "en");
 }
 
@@ -98,12 +95,12 @@ TEST(PageCharset, EachFaultIsReportedOnItsPage) {
     spec.html(c.name, c.text);
     skin::Module m(skin::test::buildModule(spec));
     const auto found = skin::verify(m, {"page_charset"});
-    ASSERT_EQ(found.size(), c.expected.size()) << c.what << "\n" << joined(found);
+    ASSERT_EQ(found.size(), c.expected.size()) << c.what << "\n" << findingLines(found);
     for (std::size_t k = 0; k < found.size(); ++k) {
       EXPECT_EQ(found[k].resource, c.name) << c.what;
       EXPECT_NE(found[k].message.find(c.expected[k]), std::string::npos)
           << c.what << ": wanted \"" << c.expected[k] << "\" in\n"
-          << joined(found);
+          << findingLines(found);
     }
   }
 }

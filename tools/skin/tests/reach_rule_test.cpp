@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "findings.h"
 #include "module_builder.h"
 #include "run_skin.h"
 #include "skin/inventory.h"
@@ -17,22 +18,10 @@
 
 namespace {
 
+using skin::test::crlf;
+using skin::test::findingLines;
+
 using skin::test::ModuleSpec;
-
-std::string crlf(std::string_view lf) {
-  std::string out;
-  for (char c : lf) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
-std::string joined(const std::vector<skin::Finding>& fs) {
-  std::string s;
-  for (const auto& f : fs) s += f.rule + ": " + f.resource + ": " + f.message + "\n";
-  return s;
-}
 
 std::vector<skin::Finding> check(const ModuleSpec& spec,
                                  std::vector<std::string> rules = {"reachable"}) {
@@ -137,10 +126,10 @@ TEST(Reachable, ReportsFilesNeitherReachedNorListedAndListedFilesThatAreNamed) {
         spec.html(name, crlf(text));
     }
     const auto findings = check(spec);
-    ASSERT_EQ(findings.size(), c.expected.size()) << joined(findings);
+    ASSERT_EQ(findings.size(), c.expected.size()) << findingLines(findings, true);
     for (std::size_t k = 0; k < findings.size(); ++k) {
       EXPECT_EQ(findings[k].rule, "reachable");
-      EXPECT_EQ(findings[k].resource, c.expected[k].first) << joined(findings);
+      EXPECT_EQ(findings[k].resource, c.expected[k].first) << findingLines(findings, true);
       EXPECT_NE(findings[k].message.find(c.expected[k].second), std::string::npos)
           << "expected: " << c.expected[k].second << "\ngot: " << findings[k].message;
     }
@@ -161,7 +150,7 @@ ModuleSpec sources(const std::function<void(const std::string&, std::string&)>& 
 
 TEST(Reachable, TheSourcesReachEveryFileOrListIt) {
   const auto clean = check(sources(), {"reachable", "references"});
-  EXPECT_TRUE(clean.empty()) << joined(clean);
+  EXPECT_TRUE(clean.empty()) << findingLines(clean, true);
 
   // The PT_BR main page showing the spacer where its shield was: the shield
   // is reached no more, and the spacer's mark is stale.
@@ -171,7 +160,7 @@ TEST(Reachable, TheSourcesReachEveryFileOrListIt) {
     ASSERT_NE(at, std::string::npos);
     text.replace(at, 14, "img/blank.gif");
   }));
-  ASSERT_EQ(swapped.size(), 2u) << joined(swapped);
+  ASSERT_EQ(swapped.size(), 2u) << findingLines(swapped, true);
   EXPECT_EQ(swapped[0].resource, "PT_BR/IMG/BLANK.GIF");
   EXPECT_NE(swapped[0].message.find("PT_BR/MAIN.HTM names it"), std::string::npos);
   EXPECT_EQ(swapped[1].resource, "PT_BR/IMG/IMG_FW.GIF");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "findings.h"
 #include "module_builder.h"
 #include "skin/io.h"
 #include "skin/stage.h"
@@ -14,22 +15,10 @@
 
 namespace {
 
+using skin::test::crlf;
+using skin::test::findingLines;
+
 using skin::test::ModuleSpec;
-
-std::string crlf(std::string_view lf) {
-  std::string out;
-  for (char c : lf) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
-std::string joined(const std::vector<skin::Finding>& fs) {
-  std::string s;
-  for (const auto& f : fs) s += f.rule + ": " + f.resource + ": " + f.message + "\n";
-  return s;
-}
 
 std::vector<skin::Finding> check(const ModuleSpec& spec,
                                  std::vector<std::string> rules = {"references"}) {
@@ -155,7 +144,7 @@ TEST(References, ReportsEveryReferenceOfPagesAndScriptsThatDoesNotResolve) {
     else
       spec.html("EN_US/JS/APPVIEW.JS", "\r\n");
     const auto findings = check(spec);
-    ASSERT_EQ(findings.size(), c.expected.size()) << joined(findings);
+    ASSERT_EQ(findings.size(), c.expected.size()) << findingLines(findings, true);
     for (std::size_t k = 0; k < findings.size(); ++k) {
       EXPECT_EQ(findings[k].rule, "references");
       const std::string line = findings[k].resource + ": " + findings[k].message;
@@ -175,7 +164,7 @@ TEST(References, AScriptRunsInTheFolderOfThePageThatLoadsIt) {
       // Loaded by no page: resolved against its locale folder.
       .html("EN_US/JS/ALONE.JS", "x.src = 'img/a.gif';\r\n");
   const auto findings = check(spec);
-  ASSERT_EQ(findings.size(), 1u) << joined(findings);
+  ASSERT_EQ(findings.size(), 1u) << findingLines(findings, true);
   EXPECT_EQ(findings[0].resource, "EN_US/JS/ALONE.JS");
   EXPECT_NE(findings[0].message.find("resolves to EN_US/img/a.gif"), std::string::npos);
 }
@@ -198,7 +187,7 @@ ModuleSpec sources(const std::function<void(const std::string&, std::string&)>& 
 
 TEST(PageRules, TheSourcesPassBothRules) {
   const auto findings = check(sources(), {"references", "locale_structure"});
-  EXPECT_TRUE(findings.empty()) << joined(findings);
+  EXPECT_TRUE(findings.empty()) << findingLines(findings, true);
 }
 
 TEST(PageRules, TheSourcesAreReallyRead) {
@@ -209,7 +198,7 @@ TEST(PageRules, TheSourcesAreReallyRead) {
     ASSERT_NE(at, std::string::npos);
     text.replace(at, 14, "img/img_fx.gif");
   }));
-  ASSERT_EQ(missingImage.size(), 1u) << joined(missingImage);
+  ASSERT_EQ(missingImage.size(), 1u) << findingLines(missingImage, true);
   EXPECT_EQ(missingImage[0].resource, "EN_US/MAIN.HTM");
   EXPECT_NE(missingImage[0].message.find("src \"img/img_fx.gif\""), std::string::npos);
 
@@ -219,16 +208,16 @@ TEST(PageRules, TheSourcesAreReallyRead) {
   ASSERT_FALSE(swap.empty());
   bool mainPage = false;
   for (const auto& f : swap) {
-    EXPECT_EQ(f.resource.rfind("KO_KR/", 0), 0u) << joined(swap);
+    EXPECT_EQ(f.resource.rfind("KO_KR/", 0), 0u) << findingLines(swap, true);
     EXPECT_NE(f.message.find("script string \"img/btn_close_on.gif\""), std::string::npos)
-        << joined(swap);
+        << findingLines(swap, true);
     mainPage = mainPage || f.resource == "KO_KR/MAIN.HTM";
   }
-  EXPECT_TRUE(mainPage) << joined(swap);
+  EXPECT_TRUE(mainPage) << findingLines(swap, true);
 
   // The tab pages the main page loads are followed: one gone from a folder.
   auto tab = check(sources({}, "JP_JP/SECVIEW.HTM"));
-  ASSERT_EQ(tab.size(), 1u) << joined(tab);
+  ASSERT_EQ(tab.size(), 1u) << findingLines(tab, true);
   EXPECT_EQ(tab[0].resource, "JP_JP/JS/MAIN.JS");
   EXPECT_NE(tab[0].message.find("\"secview.htm\" resolves to JP_JP/secview.htm"),
             std::string::npos);

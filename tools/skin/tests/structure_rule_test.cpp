@@ -5,19 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "findings.h"
 #include "module_builder.h"
 #include "skin/inventory.h"
 #include "skin/verify.h"
 
 namespace {
 
-using skin::test::ModuleSpec;
+using skin::test::findingLines;
 
-std::string joined(const std::vector<skin::Finding>& fs) {
-  std::string s;
-  for (const auto& f : fs) s += f.resource + ": " + f.message + "\n";
-  return s;
-}
+using skin::test::ModuleSpec;
 
 // A dialog as every folder carries it, texts aside.
 const char* const kDialog =
@@ -144,7 +141,7 @@ TEST(LocaleStructure, ReportsEachWayACopyDiffersFromEnUs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto findings = check(fiveCopies("APPADD.HTM", kDialog, c.locale, c.edit));
-    ASSERT_EQ(findings.size(), c.expected.size()) << joined(findings);
+    ASSERT_EQ(findings.size(), c.expected.size()) << findingLines(findings);
     for (std::size_t k = 0; k < findings.size(); ++k) {
       EXPECT_EQ(findings[k].rule, "locale_structure");
       EXPECT_EQ(findings[k].resource, std::string(c.locale) + "/APPADD.HTM");
@@ -171,7 +168,7 @@ TEST(LocaleStructure, OnlyPagesInEveryFolderAreCompared) {
               locale == "ES_LA" ? "<div id=\"x\"></div>\r\n" : "<div></div>\r\n");
   // Scripts and sheets are not pages.
   spec.html("EN_US/JS/MAIN.JS", "var a;\r\n").html("ES_LA/JS/MAIN.JS", "var b;\r\n");
-  EXPECT_TRUE(check(spec).empty()) << joined(check(spec));
+  EXPECT_TRUE(check(spec).empty()) << findingLines(check(spec));
 }
 
 }  // namespace

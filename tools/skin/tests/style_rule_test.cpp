@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "findings.h"
 #include "module_builder.h"
 #include "skin/charset.h"
 #include "skin/inventory.h"
@@ -14,16 +15,10 @@
 
 namespace {
 
-using skin::test::ModuleSpec;
+using skin::test::crlf;
+using skin::test::findingLines;
 
-std::string crlf(std::string_view lf) {
-  std::string out;
-  for (char c : lf) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
+using skin::test::ModuleSpec;
 
 // A small EN_US folder with a few images, and one image in ES_LA so that a
 // reference climbing into the other folder finds something there.
@@ -40,12 +35,6 @@ ModuleSpec folders() {
 std::vector<skin::Finding> check(const ModuleSpec& spec) {
   skin::Module m(skin::test::buildModule(spec));
   return skin::verify(m, {"references"});
-}
-
-std::string joined(const std::vector<skin::Finding>& fs) {
-  std::string s;
-  for (const auto& f : fs) s += f.resource + ": " + f.message + "\n";
-  return s;
 }
 
 struct SheetCase {
@@ -117,7 +106,7 @@ TEST(StyleUrls, ReportsEveryReferenceThatDoesNotResolveInsideTheFolder) {
     ModuleSpec spec = folders();
     spec.html("EN_US/STYLE/STYLE.CSS", crlf(c.css));
     auto findings = check(spec);
-    ASSERT_EQ(findings.size(), c.expected.size()) << joined(findings);
+    ASSERT_EQ(findings.size(), c.expected.size()) << findingLines(findings);
     for (std::size_t k = 0; k < findings.size(); ++k) {
       EXPECT_EQ(findings[k].rule, "references");
       EXPECT_EQ(findings[k].resource, "EN_US/STYLE/STYLE.CSS");
@@ -144,7 +133,7 @@ TEST(StyleUrls, ReadsEachSheetInItsOwnCharacterSetAndChecksEverySheet) {
   // Pages and scripts are not style sheets.
   spec.html("EN_US/JS/MAIN.JS", "var s = 'url(/absolute.gif)';\r\n");
   auto findings = check(spec);
-  ASSERT_EQ(findings.size(), 3u) << joined(findings);
+  ASSERT_EQ(findings.size(), 3u) << findingLines(findings);
   EXPECT_EQ(findings[0].resource, "EN_US/STYLE/STYLE.CSS");
   EXPECT_NE(findings[0].message.find("line 3: url(../img/gone.gif)"), std::string::npos);
   EXPECT_EQ(findings[1].resource, "JP_JP/STYLE/STYLE.CSS");
@@ -182,7 +171,7 @@ ModuleSpec sourceSheets(const std::string& dropImage = "") {
 
 TEST(StyleUrls, TheSourceSheetsNameOnlyImagesOfTheirOwnFolder) {
   auto findings = check(sourceSheets());
-  EXPECT_TRUE(findings.empty()) << joined(findings);
+  EXPECT_TRUE(findings.empty()) << findingLines(findings);
 
   // Not vacuous: each folder's sheet is read and its references looked up.
   for (std::string_view locale : skin::inventory::kLocales) {
