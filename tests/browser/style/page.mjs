@@ -208,6 +208,8 @@ function sampleBody(width) {
 // frame's size (the size a dialog of that width asks for): the contents take
 // what the title bar and the button bar of the family leave of the height.
 export const DIALOG_PAGE = '__DIALOG__.HTM';
+// What a frame of each family takes of the height besides its contents:
+// the title bar, the button bar and the contents' padding.
 const FRAME_BARS = { 420: 78, 325: 75 };
 export function dialogPage(locale, [width, windowHeight]) {
   const d = LOCALE_DATA[locale];
