@@ -9,7 +9,7 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage, RUN_LOCALES } from './lib/harness.mjs';
-import { imageSize } from './lib/inventory.mjs';
+import { imageSize, layoutValue } from './lib/inventory.mjs';
 import { dialogPage, DIALOG_PAGE, LOCALE_DATA, SHEET_IMAGES } from './style/page.mjs';
 import { openStylePage, frames, file, drive, shot } from './style/common.mjs';
 
@@ -179,14 +179,11 @@ for (const locale of RUN_LOCALES) {
     });
 
     test('a dialog frame fits its window: nothing to scroll', async () => {
-      for (const [width, height] of [
-        [420, 325],
-        [325, 174],
-      ]) {
+      for (const [width, height] of [layoutValue(locale, 'APPADD.HTM'), layoutValue(locale, 'NETADDPORT.HTM')]) {
         const name = `${locale}/${DIALOG_PAGE}`;
         const dlg = await openPage(name, {
           host: false,
-          fixtures: { [name]: dialogPage(locale, width) },
+          fixtures: { [name]: dialogPage(locale, [width, height]) },
           viewport: { width, height },
         });
         try {

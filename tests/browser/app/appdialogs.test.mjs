@@ -34,7 +34,7 @@ describe('add program rule dialog: load', () => {
         assert.equal(placeholder, '[DIV#div_appaddlist]');
         assert.equal(cols.length, 1);
         assert.doesNotMatch(cols[0], /\uFFFD|Ã/);
-        assert.deepEqual(widths, [338]);
+        assert.deepEqual(widths, layoutValue(locale, 'APPADD.HTM', 'g_appaddlist_widths'));
         assert.equal(await p.eval(() => g_rule_name_sel), '');
         assert.equal(await selected(p), '0');
         // the Browse control calls the host's chooser
@@ -226,7 +226,7 @@ describe('edit program rule dialog', () => {
           'get external.AppVersion', 'get external.AppCompany', 'get external.RuleAction',
         ]);
         const calls = await p.calls({ obj: 'external' });
-        assert.deepEqual(calls[0].args, [420, 276]);
+        assert.deepEqual(calls[0].args, layoutValue(locale, 'APPEDIT.HTM'));
         assert.deepEqual(await fields(p), [RULE.AppName, RULE.AppExeName, RULE.AppPath, RULE.AppVersion, RULE.AppCompany]);
         assert.equal(await p.eval(() => {
           const m = document.querySelector('meta[http-equiv="MSThemeCompatible"]');

@@ -5,6 +5,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { fn, LOCALES } from '../lib/harness.mjs';
+import { layoutValue } from '../lib/inventory.mjs';
 import {
   openAppView, steps, mark, msgBoxes, catalogue, VD_ERROR_OVER_MAX_RULE, ERROR_ALREADY_EXISTS,
 } from './app.mjs';
@@ -33,7 +34,7 @@ describe('program rules page: load', () => {
         assert.deepEqual(by('SetTitle'), ['Kestrix']);
         const [placeholder, cols, widths] = by('CreateAppList');
         assert.equal(placeholder, '[DIV#div_applist]');
-        assert.deepEqual(widths, [230, 200]);
+        assert.deepEqual(widths, layoutValue(locale, 'APPVIEW.HTM', 'g_applist_widths'));
         assert.equal(cols.length, 2);
         const [rules] = by('Update');
         assert.equal(rules.length, 2);

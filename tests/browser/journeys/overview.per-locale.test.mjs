@@ -9,6 +9,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { RUN_LOCALES } from '../lib/harness.mjs';
+import { layoutValue } from '../lib/inventory.mjs';
 import { openPreview, mainReady, hostLog, hostWindows, windowFrame, waitFor, clickTab } from './preview.mjs';
 import { TEXT } from '../net/net.mjs';
 import { networkTab, dialog, dialogOpen, cells, ok, nextBox } from '../net/preview.mjs';
@@ -53,14 +54,15 @@ for (const locale of RUN_LOCALES) {
         const [mainWin, w] = await hostWindows(tp);
         assert.equal(mainWin.blocked, true, 'the dialog is modal');
 
-        // 3. It asks 325 x 174 as soon as its script is read, then loads and shows the add title.
+        // 3. It asks its size as soon as its script is read, then loads and shows the add title.
         assert.deepEqual(await usesSince(tp, 'netaddport', seq), [
           'call SetWindowSize', 'call Initialize', 'call SetTitle',
           'get RulePort', 'get RuleProtocol', 'get RuleAction', 'get AddFlag',
         ]);
         const [size] = await hostLog(tp, { object: 'netaddport', member: 'SetWindowSize' });
-        assert.deepEqual(size.args, ['325', '174']);
-        assert.deepEqual([w.kind, w.locale, w.width, w.height], ['dialog', locale, 325, 174]);
+        const asked = layoutValue(locale, 'NETADDPORT.HTM');
+        assert.deepEqual(size.args, asked.map(String));
+        assert.deepEqual([w.kind, w.locale, w.width, w.height], ['dialog', locale, ...asked]);
         const [addFlag] = await hostLog(tp, { object: 'netaddport', member: 'AddFlag' });
         assert.equal(addFlag.result, 'true');
         assert.equal(await dlg.locator('#title_add').innerText(), t.port.add);

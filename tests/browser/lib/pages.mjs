@@ -4,6 +4,7 @@
 import { context } from './browser.mjs';
 import { serve } from './server.mjs';
 import { installHostDouble, hostWith } from './hostdouble.mjs';
+import { layoutValue } from './inventory.mjs';
 
 export { LOCALES, RUN_LOCALES } from './inventory.mjs';
 
@@ -54,7 +55,8 @@ export async function openPage(path, options = {}) {
 // Opens a page that needs a parent window (a tab page calls
 // parent.OnLevelChange) inside a small parent page of the test, in the same
 // folder so that both share the module's addresses. The parent's frame is
-// named frm_view, as the main window's; the parent's OnLevelChange records a
+// named frm_view and sized as the main window's of the locale (options width
+// and height change it); the parent's OnLevelChange records a
 // journal entry { type: 'parent', member: 'OnLevelChange', args }.
 //
 //   openInParent('EN_US', 'SECVIEW.HTM', options) -> TestPage; tp.child() is
@@ -69,7 +71,7 @@ function OnLevelChange(n) {
 }
 ${options.parentScript || ''}
 </script></head>
-<body style="margin:0"><iframe name="frm_view" src="${name.toLowerCase()}" width="${options.width || 432}" height="${options.height || 280}" frameborder="0"></iframe></body></html>`;
+<body style="margin:0"><iframe name="frm_view" src="${name.toLowerCase()}" width="${options.width || layoutValue(locale, 'MAIN.HTM', 'frm_view', 'width')}" height="${options.height || layoutValue(locale, 'MAIN.HTM', 'frm_view', 'height')}" frameborder="0"></iframe></body></html>`;
   const fixtures = { ...(options.fixtures || {}), [parentName]: parent };
   const tp = await openPage(parentName, { ...options, fixtures });
   return tp;

@@ -9,6 +9,7 @@ import assert from 'node:assert/strict';
 import { FirewallModel } from '../../../host/sim/model.js';
 import { openPreview, mainReady, hostLog, hostWindows, windowFrame, waitFor } from '../journeys/preview.mjs';
 import { openLogWindow, dialogOpen, detailFields, checkedOption } from './preview.mjs';
+import { layoutValue } from '../lib/inventory.mjs';
 
 describe('the log window in the preview', () => {
   test('main window -> Logs -> another day -> an entry\'s details -> settings kept when opened again', async () => {
@@ -52,7 +53,7 @@ describe('the log window in the preview', () => {
       });
       assert.equal(await dlg.locator('#log_filepath *').count(), 0, 'no markup made of host text');
       const w = (await hostWindows(tp)).find((x) => x.kind === 'dialog');
-      assert.deepEqual([w.width, w.height], [420, 374]);
+      assert.deepEqual([w.width, w.height], layoutValue('EN_US', 'LOGDETAIL.HTM'));
       await dlg.locator('.w420_bt .btn a').click();
       await waitFor('detail closed', async () => !(await dialogOpen(tp, 'logdetail.htm')));
 

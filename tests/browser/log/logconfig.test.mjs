@@ -6,7 +6,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { fn, LOCALES } from '../lib/harness.mjs';
-import { browserCharset } from '../lib/inventory.mjs';
+import { browserCharset, layoutValue } from '../lib/inventory.mjs';
 import { LOCALE, openLogPage, openHeld, uses, unloadHeld } from './log.mjs';
 
 const START = ['external.SetWindowSize', 'external.Initialize', 'external.SetTitle', 'external.Update', 'get external.LogOption'];
@@ -46,7 +46,7 @@ describe('log settings: the host\'s option', () => {
     try {
       assert.deepEqual(await checked(p), [3]);
       const calls = await p.calls();
-      assert.deepEqual(calls.slice(0, 3).map((c) => c.args), [[325, 186], ['[document logconfig.htm]'], ['Kestrix']]);
+      assert.deepEqual(calls.slice(0, 3).map((c) => c.args), [layoutValue('EN_US', 'LOGCONFIG.HTM'), ['[document logconfig.htm]'], ['Kestrix']]);
     } finally {
       await p.close();
     }
@@ -170,8 +170,9 @@ describe('log settings: failures', () => {
 describe('log settings in each locale', () => {
   for (const locale of LOCALES) {
     const L = LOCALE[locale];
+    const [width, height] = layoutValue(locale, 'LOGCONFIG.HTM');
     test(`${locale}: texts, buttons in value order, size, fit and character set`, async () => {
-      const p = await openLogPage(locale, 'LOGCONFIG.HTM', { external: { LogOption: 2 } }, { viewport: { width: 325, height: 186 } });
+      const p = await openLogPage(locale, 'LOGCONFIG.HTM', { external: { LogOption: 2 } }, { viewport: { width, height } });
       try {
         const got = await p.eval(() => {
           const text = (el) => el && el.innerText.replace(/\s+/g, ' ').trim();
@@ -195,7 +196,7 @@ describe('log settings in each locale', () => {
           };
         });
         assert.deepEqual(got, {
-          fits: [325, 186, true],
+          fits: [width, height, true],
           title: 'Kestrix',
           charset: browserCharset(locale),
           scripts: ['js/common.js', 'js/logconfig.js'],
@@ -205,7 +206,7 @@ describe('log settings in each locale', () => {
           catalogue: 'undefined',
         });
         assert.deepEqual(await checked(p), [2]);
-        assert.deepEqual((await p.calls({ member: 'SetWindowSize' }))[0].args, [325, 186]);
+        assert.deepEqual((await p.calls({ member: 'SetWindowSize' }))[0].args, [width, height]);
       } finally {
         await p.close();
       }

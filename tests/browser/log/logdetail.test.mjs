@@ -5,7 +5,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { fn, LOCALES } from '../lib/harness.mjs';
-import { browserCharset } from '../lib/inventory.mjs';
+import { browserCharset, layoutValue } from '../lib/inventory.mjs';
 import { LOCALE, FIELDS, openLogPage, openHeld, uses, unloadHeld } from './log.mjs';
 
 const ENTRY = {
@@ -52,7 +52,7 @@ describe('log detail: start', () => {
         ...READS.map((m) => `get external.${m}`),
       ]);
       const calls = await p.calls();
-      assert.deepEqual(calls.map((c) => c.args), [[420, 374], ['[document logdetail.htm]'], ['Kestrix']]);
+      assert.deepEqual(calls.map((c) => c.args), [layoutValue('EN_US', 'LOGDETAIL.HTM'), ['[document logdetail.htm]'], ['Kestrix']]);
       assert.deepEqual(await shown(p), SHOWN);
       assert.deepEqual(p.dialogs, []);
     } finally {
@@ -169,8 +169,9 @@ describe('log detail: fields by value', () => {
 describe('log detail in each locale', () => {
   for (const locale of LOCALES) {
     const L = LOCALE[locale];
+    const [width, height] = layoutValue(locale, 'LOGDETAIL.HTM');
     test(`${locale}: texts, captions of the catalogue, size, fit and character set`, async () => {
-      const p = await openLogPage(locale, 'LOGDETAIL.HTM', { external: ENTRY }, { viewport: { width: 420, height: 374 } });
+      const p = await openLogPage(locale, 'LOGDETAIL.HTM', { external: ENTRY }, { viewport: { width, height } });
       try {
         const got = await p.eval(() => {
           const text = (el) => el && el.innerText.replace(/\s+/g, ' ').trim();
@@ -193,7 +194,7 @@ describe('log detail in each locale', () => {
           };
         });
         assert.deepEqual(got, {
-          fits: [420, 374, true],
+          fits: [width, height, true],
           title: 'Kestrix',
           charset: browserCharset(locale),
           scripts: ['js/common.js', 'js/string.js', 'js/logdetail.js'],
@@ -206,7 +207,7 @@ describe('log detail in each locale', () => {
           expected: got.expected,
         });
         assert.ok(got.expected[0] && got.expected[1]);
-        assert.deepEqual((await p.calls({ member: 'SetWindowSize' }))[0].args, [420, 374]);
+        assert.deepEqual((await p.calls({ member: 'SetWindowSize' }))[0].args, [width, height]);
       } finally {
         await p.close();
       }

@@ -5,7 +5,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { fn, LOCALES } from '../lib/harness.mjs';
-import { browserCharset } from '../lib/inventory.mjs';
+import { browserCharset, layoutValue } from '../lib/inventory.mjs';
 import { LOCALE, openLogPage, openHeld, uses, unloadHeld } from './log.mjs';
 
 // CreateDateCtrl keeps what it was handed, so that the test can read the date object.
@@ -34,7 +34,7 @@ describe('log window: start', () => {
         assert.deepEqual(arg('Initialize'), ['[document logview.htm]']);
         assert.deepEqual(arg('SetTitle'), ['Kestrix']);
         assert.deepEqual(arg('CreateDateCtrl')[0], '[DIV#div_date]');
-        assert.deepEqual(arg('CreateLogList'), ['[DIV#div_loglist]', L.cols, [70, 100, 90, 100, 100, 50, 50]]);
+        assert.deepEqual(arg('CreateLogList'), ['[DIV#div_loglist]', L.cols, layoutValue(locale, 'LOGVIEW.HTM', 'g_loglist_widths')]);
         const catalogue = await p.eval(() => [g_log_category, g_log_action]);
         assert.equal(catalogue[0].length, 7);
         assert.equal(catalogue[1].length, 5);

@@ -4,7 +4,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { RUN_LOCALES } from '../lib/harness.mjs';
-import { browserCharset } from '../lib/inventory.mjs';
+import { browserCharset, layoutValue } from '../lib/inventory.mjs';
 import { LOCALE, PAGES, openMain, tabs } from './main.mjs';
 
 describe('main window in each locale', () => {
@@ -56,7 +56,7 @@ describe('main window in each locale', () => {
           descStyle: L.subStyle ? ['Tahoma', '11px'] : ['', ''],
           logs: L.logs,
           close: L.close,
-          frame: ['432', String(L.frameHeight), '0', 'about:blank'],
+          frame: [String(layoutValue(locale, 'MAIN.HTM', 'frm_view', 'width')), String(L.frameHeight), '0', 'about:blank'],
           guard: 'common_onkeydown',
           whitespace: 0,
         });

@@ -4,18 +4,19 @@
 import { openPage, hostWith } from '../lib/harness.mjs';
 import { layoutValue } from '../lib/inventory.mjs';
 
-// Each locale's values as the main window must show them; its window size
-// and frame height come from the inventory's layout table.
+// Each locale's values as the main window must show them; its window size,
+// frame height and tab classes (selected and not) come from the inventory's
+// layout table.
 export const LOCALE = {
   EN_US: {
     size: layoutValue('EN_US', 'MAIN.HTM'),
     frameHeight: layoutValue('EN_US', 'MAIN.HTM', 'frm_view', 'height'),
+    on: layoutValue('EN_US', 'MAIN.HTM', 'g_menuon'),
+    off: layoutValue('EN_US', 'MAIN.HTM', 'g_menuoff'),
     subStyle: true,
     block: 'en_shadetabs',
     list: 'menu en_shadetabs',
     items: ['tab01', 'tab02', 'tab02', 'tab03', 'tab04'],
-    on: ['tab82 selected1', 'tab82 selected1', 'tab82 selected1', 'selected2', 'tab82 selected1'],
-    off: ['tab82', 'tab82', 'tab82', 'tab113', 'tab82'],
     tabs: ['Program Rules', 'Network Rules', 'Sharing Rules', 'Intrusion Prevention', 'Security Level'],
     heading: 'Firewall',
     desc: 'Detect and block unauthorized access to the Internet or shared folders.',
@@ -25,12 +26,12 @@ export const LOCALE = {
   ES_LA: {
     size: layoutValue('ES_LA', 'MAIN.HTM'),
     frameHeight: layoutValue('ES_LA', 'MAIN.HTM', 'frm_view', 'height'),
+    on: layoutValue('ES_LA', 'MAIN.HTM', 'g_menuon'),
+    off: layoutValue('ES_LA', 'MAIN.HTM', 'g_menuoff'),
     subStyle: true,
     block: 'shadetabs',
     list: 'menu',
     items: ['tab04', 'tab01', 'tab01', 'tab03', 'tab02'],
-    on: ['tab82 selected2', 'selected1', 'selected1', 'selected3', 'tab82 selected2'],
-    off: ['tab82', 'tab82', 'tab82', 'tab113', 'tab82'],
     tabs: ['Reglas programa', 'Reglas red', 'Compartir', 'Preven. intrusiones', 'Nivel seguridad'],
     heading: 'Firewall',
     desc: 'Detecta y bloquea el acceso no autorizado a Internet o a las carpetas compartidas.',
@@ -40,12 +41,12 @@ export const LOCALE = {
   PT_BR: {
     size: layoutValue('PT_BR', 'MAIN.HTM'),
     frameHeight: layoutValue('PT_BR', 'MAIN.HTM', 'frm_view', 'height'),
+    on: layoutValue('PT_BR', 'MAIN.HTM', 'g_menuon'),
+    off: layoutValue('PT_BR', 'MAIN.HTM', 'g_menuoff'),
     subStyle: true,
     block: 'shadetabs',
     list: 'menu shadetabs',
     items: ['tab05', 'tab01', 'tab03', 'tab03', 'tab02'],
-    on: ['selected2', 'selected1', 'selected3', 'selected3', 'selected2'],
-    off: ['tab82', 'tab82', 'tab82', 'tab113', 'tab82'],
     tabs: ['Programas', 'Rede', 'Compartilhamento', 'Prev. contra invasão', 'Nív. segurança'],
     heading: 'Firewall',
     desc: 'Detectar e bloquear o acesso não-autorizado à Internet ou pastas compartilhadas.',
@@ -55,12 +56,12 @@ export const LOCALE = {
   JP_JP: {
     size: layoutValue('JP_JP', 'MAIN.HTM'),
     frameHeight: layoutValue('JP_JP', 'MAIN.HTM', 'frm_view', 'height'),
+    on: layoutValue('JP_JP', 'MAIN.HTM', 'g_menuon'),
+    off: layoutValue('JP_JP', 'MAIN.HTM', 'g_menuoff'),
     subStyle: false,
     block: 'shadetabs',
     list: 'menu shadetabs',
     items: ['tab01', 'tab02', 'tab03', 'tab03', 'tab04'],
-    on: ['tab96 selected1', 'tab96 selected1', 'selected2', 'selected2', 'selected2'],
-    off: ['tab96', 'tab96', '', '', ''],
     tabs: ['ﾌﾟﾛｸﾞﾗﾑ規則', 'ﾈｯﾄﾜｰｸ規則', '共有規則', '侵入遮断', 'ｾｷｭﾘﾃｨﾚﾍﾞﾙ'],
     heading: 'ファイアウォール設定',
     desc: '許可リストにないインターネット接続や共有フォルダアクセスを遮断します。',
@@ -70,12 +71,12 @@ export const LOCALE = {
   KO_KR: {
     size: layoutValue('KO_KR', 'MAIN.HTM'),
     frameHeight: layoutValue('KO_KR', 'MAIN.HTM', 'frm_view', 'height'),
+    on: layoutValue('KO_KR', 'MAIN.HTM', 'g_menuon'),
+    off: layoutValue('KO_KR', 'MAIN.HTM', 'g_menuoff'),
     subStyle: false,
     block: 'shadetabs',
     list: 'menu shadetabs',
     items: ['tab01', 'tab02', 'tab03', 'tab03', 'tab04'],
-    on: ['tab96 selected1', 'tab96 selected1', 'selected2', 'selected2', 'selected2'],
-    off: ['tab96', 'tab96', '', '', ''],
     tabs: ['프로그램 규칙', '네트워크 규칙', '공유 규칙', '침입 차단', '보안 수준'],
     heading: '방화벽 설정',
     desc: '허가하지 않은 인터넷 연결이나 공유 폴더 접근을 차단합니다.',

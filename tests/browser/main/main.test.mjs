@@ -48,7 +48,7 @@ describe('main window start', () => {
           'external.GetSecCtrl',
           ...(noCtrl ? [] : ['sec.Update', 'sec.SecLevel']),
         ]);
-        assert.deepEqual(main[0].args, [504, 450]);
+        assert.deepEqual(main[0].args, L.size);
         assert.deepEqual(main[3].args, ['[document main.htm]']);
         assert.deepEqual(p.dialogs, []);
         assert.deepEqual(p.errors, []);

@@ -7,6 +7,7 @@ import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { openPage, hostWith, LOCALES, screenshotDir } from '../lib/harness.mjs';
+import { layoutValue } from '../lib/inventory.mjs';
 
 const STUB = '<html><body style="margin:0;background:#fff"></body></html>';
 const PAGES = ['APPVIEW', 'NETVIEW', 'SHAVIEW', 'IPSVIEW', 'SECVIEW'];
@@ -14,12 +15,13 @@ const PAGES = ['APPVIEW', 'NETVIEW', 'SHAVIEW', 'IPSVIEW', 'SECVIEW'];
 describe('main window screenshots', () => {
   for (const locale of LOCALES) {
     test(locale, async () => {
+      const [width, height] = layoutValue(locale, 'MAIN.HTM');
       const fixtures = {};
       for (const p of PAGES) fixtures[`${locale}/${p}.HTM`] = STUB;
       const p = await openPage(`${locale}/MAIN.HTM`, {
         host: hostWith({ sec: { SecLevel: 1 } }),
         fixtures,
-        viewport: { width: 504, height: 457 },
+        viewport: { width, height },
       });
       try {
         await p.waitForFrame('frm_view', /appview\.htm$/i);

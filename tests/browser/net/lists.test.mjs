@@ -7,6 +7,7 @@ import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { screenshotDir } from '../lib/harness.mjs';
+import { layoutValue } from '../lib/inventory.mjs';
 import { openPreview, mainReady, hostLog, hostWindows, waitFor } from '../journeys/preview.mjs';
 import { networkTab, dialog, dialogOpen, cells, ok, nextBox, typeAddress } from './preview.mjs';
 
@@ -19,7 +20,7 @@ describe('network rules in the preview: dialogs and lists', () => {
       const dlg = await dialog(tp, 'netaddport.htm');
       const wins = await hostWindows(tp);
       const d = wins.find((w) => w.kind === 'dialog');
-      assert.deepEqual([d.width, d.height, d.locale], [325, 174, 'EN_US']);
+      assert.deepEqual([d.width, d.height, d.locale], [...layoutValue('EN_US', 'NETADDPORT.HTM'), 'EN_US']);
       assert.equal(wins.find((w) => w.kind === 'main').blocked, true);
       await tp.page.screenshot({ path: path.join(screenshotDir(), 'preview-dialog.png') });
       await dlg.locator('input[name=rule_port]').pressSequentially('00080');

@@ -4,6 +4,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage, hostWith, RUN_LOCALES } from '../lib/harness.mjs';
+import { layoutValue } from '../lib/inventory.mjs';
 import { TEXT, LAYOUT, since } from './net.mjs';
 
 const openView = (locale) => openPage(`${locale}/NETVIEW.HTM`, { host: hostWith({}) });
@@ -23,8 +24,10 @@ describe('network rules page in each locale', () => {
           ['call', 'SetTitle', ['Kestrix']],
           ['set', 'NetAddPortPage', 'netaddport.htm'],
           ['set', 'NetAddIpPage', 'netaddip.htm'],
-          ['call', 'CreatePortList', ['[DIV#div_portlist]', t.portCols, [115, 115, 120]]],
-          ['call', 'CreateIPList', ['[DIV#div_iplist]', t.ipCols, [230, 200]]],
+          ['call', 'CreatePortList', ['[DIV#div_portlist]', t.portCols,
+            layoutValue(locale, 'NETVIEW.HTM', 'g_portlist_widths')]],
+          ['call', 'CreateIPList', ['[DIV#div_iplist]', t.ipCols,
+            layoutValue(locale, 'NETVIEW.HTM', 'g_iplist_widths')]],
           ['call', 'Update', [t.actions]],
         ]);
         // The six controllers come first, from the bootstrap.
@@ -56,7 +59,7 @@ describe('port rule dialog in each locale', () => {
           'get external.AddFlag',
         ]);
         const calls = await p.calls();
-        assert.deepEqual(calls[0].args, [325, 174]);
+        assert.deepEqual(calls[0].args, layoutValue(locale, 'NETADDPORT.HTM'));
         assert.deepEqual(calls[2].args, ['Kestrix']);
         assert.equal(await shown(p, 'title_add'), true);
         assert.equal(await shown(p, 'title_edit'), false);
@@ -98,7 +101,7 @@ describe('IP rule dialog in each locale', () => {
           'set external.RuleType=2',
         ]);
         const calls = await p.calls();
-        assert.deepEqual(calls[0].args, [325, 225]);
+        assert.deepEqual(calls[0].args, layoutValue(locale, 'NETADDIP.HTM'));
         assert.deepEqual(calls[3].args, ['[DIV#div_ipstart]', '[DIV#div_ipend]']);
         const t = TEXT[locale];
         assert.equal(await p.page.locator('#title_add').innerText(), t.ip.add);

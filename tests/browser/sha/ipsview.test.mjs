@@ -4,6 +4,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage, hostWith, fn, LOCALES } from '../lib/harness.mjs';
+import { layoutValue } from '../lib/inventory.mjs';
 import { sourceArray } from './source.mjs';
 
 function open(locale, host = {}) {
@@ -16,7 +17,7 @@ describe('intrusion prevention page', () => {
       const p = await open(locale);
       try {
         const g = await p.eval(() => ({ cols: g_ipslist_cols, widths: g_ipslist_widths, flags: g_ipslist_flags, cats: g_ipslist_cats }));
-        assert.deepEqual(g.widths, [70, 80, 80, 200]);
+        assert.deepEqual(g.widths, layoutValue(locale, 'IPSVIEW.HTM', 'g_ipslist_widths'));
         assert.deepEqual([g.cols.length, g.flags.length, g.cats.length], [4, 2, 6]);
         for (const [name, got] of [['g_ipslist_cols', g.cols], ['g_ipslist_flags', g.flags], ['g_ipslist_cats', g.cats]]) {
           assert.deepEqual(got, sourceArray(locale, 'IPSVIEW.HTM', name), name);

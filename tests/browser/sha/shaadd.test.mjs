@@ -5,6 +5,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage, hostWith, fn, LOCALES } from '../lib/harness.mjs';
+import { layoutValue } from '../lib/inventory.mjs';
 import { sourceText } from './source.mjs';
 
 const LOCALIP = 0x32a1e508;
@@ -28,7 +29,7 @@ describe('sharing rule dialog: load', () => {
     try {
       const calls = await p.calls();
       assert.deepEqual(calls.map((c) => [c.member, c.args]), [
-        ['SetWindowSize', [325, 146]],
+        ['SetWindowSize', layoutValue('EN_US', 'SHAADD.HTM')],
         ['Initialize', ['[document shaadd.htm]']],
         ['SetTitle', ['Kestrix']],
         ['CreateIpCtrls', ['[DIV#div_ip]']],

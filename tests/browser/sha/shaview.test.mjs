@@ -5,6 +5,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage, hostWith, fn, LOCALES } from '../lib/harness.mjs';
+import { layoutValue } from '../lib/inventory.mjs';
 import { sourceArray } from './source.mjs';
 
 const OVER_MAX = 0x32a1e509;
@@ -33,7 +34,8 @@ describe('sharing rules page: load', () => {
           fcols: g_folderlist_cols, fwidths: g_folderlist_widths, page: g_shaadd_page,
         }));
         assert.equal(g.page, 'shaadd.htm');
-        assert.deepEqual([g.widths, g.fwidths], [[160, 270], [160, 270]]);
+        assert.deepEqual([g.widths, g.fwidths],
+          [layoutValue(locale, 'SHAVIEW.HTM', 'g_sharelist_widths'), layoutValue(locale, 'SHAVIEW.HTM', 'g_folderlist_widths')]);
         // the captions decoded in the folder's character set as they were written
         for (const [name, got] of [['g_sharelist_cols', g.cols], ['g_sharelist_actions', g.actions], ['g_folderlist_cols', g.fcols]]) {
           assert.deepEqual(got, sourceArray(locale, 'SHAVIEW.HTM', name), name);

@@ -9,22 +9,22 @@
 // the charset it declares is the locale's, which decides how the sheet is
 // read (the Korean font names of the KO_KR sheet, say).
 
-import { declaredCharset } from '../lib/inventory.mjs';
+import { declaredCharset, layoutValue } from '../lib/inventory.mjs';
 
 export const STYLE_PAGE = '__STYLE__.HTM';
 
 // Per locale: declared charset, tab strip classes (container, list, the
 // five item classes, the class string the main window's script gives a
-// selected and a deselected tab), tab captions, and the looks the sheet must
-// produce.
+// selected and a deselected tab, as the inventory's layout table holds
+// it), tab captions, and the looks the sheet must produce.
 export const LOCALE_DATA = {
   EN_US: {
     charset: declaredCharset('EN_US'),
     block: 'en_shadetabs',
     list: 'menu en_shadetabs',
     items: ['tab01', 'tab02', 'tab02', 'tab03', 'tab04'],
-    selected: ['tab82 selected1', 'tab82 selected1', 'tab82 selected1', 'selected2', 'tab82 selected1'],
-    deselected: ['tab82', 'tab82', 'tab82', 'tab113', 'tab82'],
+    selected: layoutValue('EN_US', 'MAIN.HTM', 'g_menuon'),
+    deselected: layoutValue('EN_US', 'MAIN.HTM', 'g_menuoff'),
     widths: [92, 92, 92, 116, 92],
     lit: ['en_tab01_on.gif', 'en_tab01_on.gif', 'en_tab01_on.gif', 'en_tab03_on.gif', 'en_tab01_on.gif'],
     tabs: ['Program Rules', 'Network Rules', 'Sharing Rules', 'Intrusion Prevention', 'Security Level'],
@@ -47,8 +47,8 @@ export const LOCALE_DATA = {
     block: 'shadetabs',
     list: 'menu',
     items: ['tab04', 'tab01', 'tab01', 'tab03', 'tab02'],
-    selected: ['tab82 selected2', 'selected1', 'selected1', 'selected3', 'tab82 selected2'],
-    deselected: ['tab82', 'tab82', 'tab82', 'tab113', 'tab82'],
+    selected: layoutValue('ES_LA', 'MAIN.HTM', 'g_menuon'),
+    deselected: layoutValue('ES_LA', 'MAIN.HTM', 'g_menuoff'),
     widths: [106, 77, 77, 118, 106],
     lit: ['tab02_on.gif', 'tab01_on.gif', 'tab01_on.gif', 'tab03_on.gif', 'tab02_on.gif'],
     tabs: ['Reglas programa', 'Reglas red', 'Compartir', 'Preven. intrusiones', 'Nivel seguridad'],
@@ -72,8 +72,8 @@ export const LOCALE_DATA = {
     block: 'shadetabs',
     list: 'menu shadetabs',
     items: ['tab01', 'tab02', 'tab03', 'tab03', 'tab04'],
-    selected: ['tab96 selected1', 'tab96 selected1', 'selected2', 'selected2', 'selected2'],
-    deselected: ['tab96', 'tab96', '', '', ''],
+    selected: layoutValue('JP_JP', 'MAIN.HTM', 'g_menuon'),
+    deselected: layoutValue('JP_JP', 'MAIN.HTM', 'g_menuoff'),
     widths: [110, 110, 88, 88, 88],
     lit: ['tab01_on.gif', 'tab01_on.gif', 'tab03_on.gif', 'tab03_on.gif', 'tab03_on.gif'],
     tabs: ['\uff8c\uff9f\uff9b\uff78\uff9e\uff97\uff91\u898f\u5247', '\uff88\uff6f\uff84\uff9c\uff70\uff78\u898f\u5247', '\u5171\u6709\u898f\u5247', '\u4fb5\u5165\u906e\u65ad', '\uff7e\uff77\uff6d\uff98\uff83\uff68\uff9a\uff8d\uff9e\uff99'],
@@ -96,8 +96,8 @@ export const LOCALE_DATA = {
     block: 'shadetabs',
     list: 'menu shadetabs',
     items: ['tab01', 'tab02', 'tab03', 'tab03', 'tab04'],
-    selected: ['tab96 selected1', 'tab96 selected1', 'selected2', 'selected2', 'selected2'],
-    deselected: ['tab96', 'tab96', '', '', ''],
+    selected: layoutValue('KO_KR', 'MAIN.HTM', 'g_menuon'),
+    deselected: layoutValue('KO_KR', 'MAIN.HTM', 'g_menuoff'),
     widths: [110, 110, 88, 88, 88],
     lit: ['tab01_on.gif', 'tab01_on.gif', 'tab03_on.gif', 'tab03_on.gif', 'tab03_on.gif'],
     tabs: ['\ud504\ub85c\uadf8\ub7a8 \uaddc\uce59', '\ub124\ud2b8\uc6cc\ud06c \uaddc\uce59', '\uacf5\uc720 \uaddc\uce59', '\uce68\uc785 \ucc28\ub2e8', '\ubcf4\uc548 \uc218\uc900'],
@@ -120,8 +120,8 @@ export const LOCALE_DATA = {
     block: 'shadetabs',
     list: 'menu shadetabs',
     items: ['tab05', 'tab01', 'tab03', 'tab03', 'tab02'],
-    selected: ['selected2', 'selected1', 'selected3', 'selected3', 'selected2'],
-    deselected: ['tab82', 'tab82', 'tab82', 'tab113', 'tab82'],
+    selected: layoutValue('PT_BR', 'MAIN.HTM', 'g_menuon'),
+    deselected: layoutValue('PT_BR', 'MAIN.HTM', 'g_menuoff'),
     widths: [94, 54, 121, 121, 94],
     lit: ['tab02_on.gif', 'tab01_on.gif', 'tab03_on.gif', 'tab03_on.gif', 'tab02_on.gif'],
     tabs: ['Programas', 'Rede', 'Compartilhamento', 'Prev. contra invas\u00e3o', 'N\u00edv. seguran\u00e7a'],
@@ -205,11 +205,15 @@ function sampleBody(width) {
 }
 
 // A page holding one dialog frame alone, to be shown in a window of the
-// frame's size: width 420 (325 high) or 325 (174 high).
+// frame's size (the size a dialog of that width asks for): the contents take
+// what the title bar and the button bar of the family leave of the height.
 export const DIALOG_PAGE = '__DIALOG__.HTM';
-export function dialogPage(locale, width) {
+// What a frame of each family takes of the height besides its contents:
+// the title bar, the button bar and the contents' padding.
+const FRAME_BARS = { 420: 78, 325: 75 };
+export function dialogPage(locale, [width, windowHeight]) {
   const d = LOCALE_DATA[locale];
-  const height = width === 420 ? 247 : 99;
+  const height = windowHeight - FRAME_BARS[width];
   return `<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.0 Transitional//EN">
 <html>
 <head>
