@@ -26,6 +26,7 @@ struct Element {
   std::string tag;  // lower case
   std::vector<Attribute> attributes;
   std::size_t line = 0;
+  std::size_t end = 0;  // byte offset just past the tag's closing '>' (or the text's end)
 
   // The first attribute of that (lower-case) name, or nullptr.
   const Attribute* attribute(std::string_view name) const;

@@ -235,6 +235,7 @@ Page parsePage(std::string_view s) {
       el.attributes.push_back(std::move(attr));
     }
     if (i < s.size()) moveTo(i + 1);  // '>'
+    el.end = i;
     const bool raw = el.tag == "script" || el.tag == "style";
     if (raw) {
       // The contents run raw up to the matching end tag.

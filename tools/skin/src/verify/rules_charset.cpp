@@ -49,38 +49,6 @@ bool headElement(std::string_view tag) {
   return false;
 }
 
-// The byte offset just past the '>' of each "<meta" start tag on a line,
-// outside markup comments, in order: where a parsed meta element ends.
-struct RawMeta {
-  std::size_t line;
-  std::size_t end;
-};
-std::vector<RawMeta> rawMetas(std::string_view s) {
-  std::vector<RawMeta> out;
-  std::size_t line = 1;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\n') {
-      ++line;
-      continue;
-    }
-    if (s[i] != '<') continue;
-    if (s.compare(i, 4, "<!--") == 0) {
-      std::size_t end = s.find("-->", i + 4);
-      end = end == std::string_view::npos ? s.size() : end + 3;
-      for (std::size_t k = i; k < end; ++k) line += s[k] == '\n';
-      i = end - 1;
-      continue;
-    }
-    if (lowered(s.substr(i, 5)) != "<meta" || i + 5 >= s.size()) continue;
-    const char next = s[i + 5];
-    if (next != ' ' && next != '\t' && next != '\r' && next != '\n' && next != '>' && next != '/')
-      continue;
-    std::size_t close = s.find('>', i);
-    out.push_back({line, close == std::string_view::npos ? s.size() : close + 1});
-  }
-  return out;
-}
-
 }  // namespace
 
 SKIN_RULE(page_charset,
@@ -100,23 +68,14 @@ SKIN_RULE(page_charset,
     auto bytes = r.bytes();
     const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     const html::Page page = html::parsePage(raw);
-    const std::vector<RawMeta> metas = rawMetas(raw);
 
     std::vector<const html::Element*> found;
-    std::vector<std::size_t> ends;  // byte offset past each declaration, 0 unknown
     bool inHead = true;
     std::vector<bool> outside;
-    std::size_t nextRaw = 0;
     for (const html::Element& e : page.elements) {
-      std::size_t end = 0;
-      if (e.tag == "meta") {
-        while (nextRaw < metas.size() && metas[nextRaw].line < e.line) ++nextRaw;
-        if (nextRaw < metas.size() && metas[nextRaw].line == e.line) end = metas[nextRaw++].end;
-      }
       if (!headElement(e.tag)) inHead = false;
       if (!isDeclaration(e)) continue;
       found.push_back(&e);
-      ends.push_back(end);
       outside.push_back(!inHead);
     }
 
@@ -160,8 +119,8 @@ SKIN_RULE(page_charset,
                              " pages declare " + std::string(want) + " (\"" + wantContent + "\")");
       }
       if (outside[k]) ctx.report(name, at + "the declaration stands outside the page's head");
-      if (ends[k] > kPrescan)
-        ctx.report(name, at + "the declaration ends at byte " + std::to_string(ends[k]) +
+      if (e.end > kPrescan)
+        ctx.report(name, at + "the declaration ends at byte " + std::to_string(e.end) +
                              ", past the first " + std::to_string(kPrescan) +
                              " bytes in which the engine looks for it");
     }
