@@ -15,6 +15,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { REPO } from './lib/server.mjs';
 import { LOCALES, files } from './lib/inventory.mjs';
+import { decodeEntities } from './lib/entities.mjs';
 
 const ENGLISH = 'EN_US';
 
@@ -48,15 +49,6 @@ export function key(text) {
     .toLowerCase();
 }
 
-const ENTITIES = { nbsp: ' ', amp: '&', lt: '<', gt: '>', quot: '"', apos: "'", copy: '©' };
-
-function decode(text) {
-  return text
-    .replace(/&#x([0-9a-f]+);/gi, (_, h) => String.fromCodePoint(parseInt(h, 16)))
-    .replace(/&#(\d+);/g, (_, d) => String.fromCodePoint(Number(d)))
-    .replace(/&([a-z]+);/gi, (m, n) => ENTITIES[n.toLowerCase()] ?? m);
-}
-
 // String literals of an inline script that a reader sees: captions and
 // labels, not page names, style values or element ids.
 function scriptCaptions(code) {
@@ -77,7 +69,7 @@ const ATTRS = /\b(title|alt|value)\s*=\s*("([^"]*)"|'([^']*)')/gi;
 export function pageTexts(html) {
   const out = [];
   const push = (t) => {
-    const s = decode(t).replace(/\s+/g, ' ').trim();
+    const s = decodeEntities(t).replace(/\s+/g, ' ').trim();
     if (s && /[^\s\d.,:;()\-|/]/.test(s)) out.push(s);
   };
   const src = html.replace(/<!--[\s\S]*?-->/g, '');
