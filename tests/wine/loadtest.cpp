@@ -61,36 +61,60 @@ bool readFile(const std::wstring& path, std::vector<unsigned char>& out) {
   return true;
 }
 
-void checkResources(HMODULE h, const std::wstring& listPath) {
-  std::vector<unsigned char> list;
-  if (!readFile(listPath, list)) {
-    check(false, "reading the resource list", narrow(listPath));
-    return;
-  }
-  std::string text(list.begin(), list.end());
-  size_t count = 0, pos = 0;
-  int misses = 0;
+// The lines of a list file (LF or CR LF ends), blank ones left out; false
+// when the file cannot be read.
+bool readLines(const std::wstring& path, std::vector<std::string>& out) {
+  std::vector<unsigned char> bytes;
+  if (!readFile(path, bytes)) return false;
+  const std::string text(bytes.begin(), bytes.end());
+  size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(pos, end - pos);
     pos = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
+    if (!line.empty()) out.push_back(std::move(line));
+  }
+  return true;
+}
+
+// A failure that may repeat for many lines: the first 20 are printed, the
+// rest only counted.
+struct Misses {
+  int count = 0;
+  void operator()(const char* what, const std::string& detail) {
+    if (++count <= 20)
+      check(false, what, detail);
+    else
+      ++failed;
+  }
+};
+
+std::string lowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+void checkResources(HMODULE h, const std::wstring& listPath) {
+  std::vector<std::string> lines;
+  if (!readLines(listPath, lines)) {
+    check(false, "reading the resource list", narrow(listPath));
+    return;
+  }
+  size_t count = 0;
+  Misses miss;
+  for (const std::string& line : lines) {
     size_t tab = line.find('\t');
     std::string name = line.substr(0, tab);
-    std::string lower = name;
-    for (char& c : lower)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::string lower = lowerAscii(name);
     ++count;
 
     // By the lower-case name, as pages reference it, and no language.
     HRSRC r = FindResourceW(h, widen(lower).c_str(), MAKEINTRESOURCEW(23));
     if (!r) {
-      if (++misses <= 20)
-        check(false, "FindResourceW by lower-case name", name);
-      else
-        ++failed;
+      miss("FindResourceW by lower-case name", name);
       continue;
     }
     DWORD size = SizeofResource(h, r);
@@ -109,12 +133,6 @@ void checkResources(HMODULE h, const std::wstring& listPath) {
   // A name the module does not hold is not found, whatever its case.
   check(FindResourceW(h, L"en_us/no_such.htm", MAKEINTRESOURCEW(23)) == nullptr,
         "a missing name is not found");
-}
-
-std::string lowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
 }
 
 std::string folderOf(const std::string& name) {
@@ -169,27 +187,14 @@ std::vector<std::string> splitTabs(const std::string& line) {
 // written, and looked up with FindResourceW and no language. It must find
 // the very resource the tool names, inside the referrer's locale folder.
 void checkReferences(HMODULE h, const std::wstring& listPath) {
-  std::vector<unsigned char> list;
-  if (!readFile(listPath, list)) {
+  std::vector<std::string> lines;
+  if (!readLines(listPath, lines)) {
     check(false, "reading the reference list", narrow(listPath));
     return;
   }
-  std::string text(list.begin(), list.end());
-  size_t followed = 0, pos = 0;
-  int misses = 0;
-  auto miss = [&](const char* what, const std::string& detail) {
-    if (++misses <= 20)
-      check(false, what, detail);
-    else
-      ++failed;
-  };
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
+  size_t followed = 0;
+  Misses miss;
+  for (const std::string& line : lines) {
     std::vector<std::string> f = splitTabs(line);
     if (f.size() != 4) {
       miss("a reference line has four fields", line);
