@@ -11,11 +11,13 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "skin/refgraph.h"
 #include "skin/resources.h"
 
 namespace skin {
@@ -26,18 +28,29 @@ struct Finding {
   std::string message;
 };
 
+// What the rules of one run share, built once on first use.
+struct VerifyRun {
+  std::optional<refgraph::Graph> graph;
+};
+
 class VerifyContext {
  public:
-  VerifyContext(const Module& m, std::vector<Finding>& out, std::string rule)
-      : module(m), out_(out), rule_(std::move(rule)) {}
+  VerifyContext(const Module& m, std::vector<Finding>& out, std::string rule, VerifyRun& run)
+      : module(m), out_(out), rule_(std::move(rule)), run_(run) {}
   const Module& module;
   void report(std::string resource, std::string message) {
     out_.push_back({rule_, std::move(resource), std::move(message)});
+  }
+  // The module's reference graph, which several rules read.
+  const refgraph::Graph& graph() {
+    if (!run_.graph) run_.graph = refgraph::build(module);
+    return *run_.graph;
   }
 
  private:
   std::vector<Finding>& out_;
   std::string rule_;
+  VerifyRun& run_;
 };
 
 using RuleCheck = void (*)(VerifyContext&);

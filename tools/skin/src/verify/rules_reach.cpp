@@ -36,7 +36,7 @@ constexpr const char* kRoots[] = {"MAIN.HTM", "LOGVIEW.HTM"};
 SKIN_RULE(reachable,
           "every file of a locale folder is reached from its MAIN.HTM or LOGVIEW.HTM, or is "
           "one the inventory lists as named by nothing") {
-  const refgraph::Graph graph = refgraph::build(ctx.module);
+  const refgraph::Graph& graph = ctx.graph();
   // Upper-case names throughout: the module's lookups ignore case.
   std::map<std::string, std::vector<const refgraph::Edge*>> from;  // referrer -> its edges
   std::map<std::string, const refgraph::Edge*> firstNamer;         // target -> first edge naming it

@@ -34,7 +34,7 @@ SKIN_RULE(references,
   auto report = [&](const std::string& resource, std::string message) {
     if (reported.emplace(resource, message).second) ctx.report(resource, std::move(message));
   };
-  for (const refgraph::Edge& e : refgraph::build(ctx.module).edges) {
+  for (const refgraph::Edge& e : ctx.graph().edges) {
     if (e.status == Status::FrameStart) continue;
     const std::string where = refgraph::describe(e.ref);
     const bool written =

@@ -29,9 +29,10 @@ const std::vector<Rule>& rules() {
 
 std::vector<Finding> verify(const Module& module, const std::vector<std::string>& only) {
   std::vector<Finding> out;
+  VerifyRun run;
   for (const Rule& rule : rules()) {
     if (!only.empty() && std::find(only.begin(), only.end(), rule.id) == only.end()) continue;
-    VerifyContext ctx(module, out, rule.id);
+    VerifyContext ctx(module, out, rule.id, run);
     rule.check(ctx);
   }
   return out;
