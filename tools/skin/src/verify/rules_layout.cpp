@@ -19,6 +19,7 @@
 #include "skin/html.h"
 #include "skin/inventory.h"
 #include "skin/layout.h"
+#include "skin/resources.h"
 #include "skin/verify.h"
 
 namespace skin {
@@ -108,17 +109,14 @@ struct PageText {
 };
 
 // "JP_JP/js/main.js" for "js/main.js" from "JP_JP/MAIN.HTM"; nullopt for a
-// reference that does not stay below the page's folder (the references
-// rule reports those).
+// reference that may leave the page's folder (the references rule reports
+// those).
 std::optional<std::string> resolve(std::string_view page, std::string_view ref) {
-  if (ref.empty() || ref.front() == '/' || ref.find(':') != std::string_view::npos ||
-      ref.find("..") != std::string_view::npos || ref.find('\\') != std::string_view::npos)
+  if (ref.empty() || ref.front() == '?' || ref.front() == '#' ||
+      ref.find(':') != std::string_view::npos || ref.find("..") != std::string_view::npos ||
+      ref.find('\\') != std::string_view::npos)
     return std::nullopt;
-  if (const auto end = ref.find_first_of("?#"); end != std::string_view::npos)
-    ref = ref.substr(0, end);
-  while (ref.starts_with("./")) ref.remove_prefix(2);
-  const std::size_t slash = page.rfind('/');
-  return std::string(page.substr(0, slash + 1)) + std::string(ref);
+  return resolveReference(page, ref);
 }
 
 PageText readPage(const Module& module, const Resource& r, const std::string& name) {
