@@ -211,6 +211,7 @@ export class Host extends EventTarget {
     if (state.ips !== undefined) this.settings.optUseIps = !!state.ips;
     if (state.level !== undefined && state.level !== this.model.level) this.model.setLevel(state.level, 'shell');
     if (state.forceLow !== undefined && !!state.forceLow !== !!this.model.forceLow) this.model.setOption('forceLow', !!state.forceLow);
+    if (state.lists !== undefined && state.lists !== this.model.fill) this.model.setFill(state.lists);
     if (state.page) this.view = { page: state.page, mode: state.mode };
     const token = ++this._shows;
     this._stateChanged();
@@ -226,6 +227,7 @@ export class Host extends EventTarget {
     s.ips = this.settings.optUseIps;
     if (this.model.forceLow) s.forceLow = true;
     if (this.settings.day) s.day = this.settings.day;
+    if (this.model.fill !== 'seed') s.lists = this.model.fill;
     return s;
   }
 

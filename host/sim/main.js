@@ -26,6 +26,7 @@ if (state.side && !embedded) {
   });
   if (state.level !== undefined) host.model.level = state.level;
   if (state.forceLow) host.model.forceLow = true;
+  if (state.lists) host.model.setFill(state.lists);
   if (state.page) host.view = { page: state.page, mode: state.mode };
   // When the shell started and when the main window had drawn its page (benchmarks read it).
   host.timings = { start: t0, mainDrawn: null };

@@ -52,6 +52,35 @@ const SEED = {
 
 export const LISTS = ['apps', 'ports', 'ips', 'shares', 'folders', 'ipsRules'];
 
+// How full the console's lists are: the seed above; 'empty', no rule, no shared folder and no
+// event on any day; 'full', every list longer than its box (a list scrolls) and more events.
+export const FILLS = Object.freeze(['seed', 'empty', 'full']);
+
+// A list's seed repeated with numbered copies up to `n` rules (each unique where the list
+// needs it), for the 'full' fill.
+function fullList(list, n) {
+  const seed = SEED[list];
+  const out = [];
+  for (let i = 0; i < n; i++) {
+    const r = { ...seed[i % seed.length] };
+    const k = Math.floor(i / seed.length);
+    if (k) {
+      if (list === 'apps') {
+        r.name = `${r.name} ${k + 1}`;
+        r.path = r.path.replace(/\\([^\\]+)$/, `\\${k + 1}\\$1`);
+      } else if (list === 'ports') r.port = String(1000 + i);
+      else if (list === 'ips') {
+        r.start = `10.1.${k}.${i % 250 + 1}`;
+        if (r.end) r.end = `10.1.${k}.${(i % 250) + 2}`;
+      } else if (list === 'shares') r.ip = `192.168.${k}.${i % 250 + 1}`;
+      else if (list === 'folders') r.name = `${r.name} ${k + 1}`;
+      else if (list === 'ipsRules') r.name = `${r.name}.${k + 1}`;
+    }
+    out.push(r);
+  }
+  return out;
+}
+
 export function parseIPv4(text) {
   const m = /^(\d{1,3})\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})$/.exec(String(text));
   if (!m) return null;
@@ -81,8 +110,20 @@ export class FirewallModel extends EventTarget {
     this.logOption = 2;
     this.maxRules = 50; // per list
     this.localIps = ['192.168.0.2', '127.0.0.1']; // this computer's own addresses
+    this.fill = 'seed';
     for (const list of LISTS) this[list] = SEED[list].map((r) => ({ id: this.nextId++, ...r }));
     this.installed = SEED.installed.map((r) => ({ id: this.nextId++, ...r }));
+    this._changed('all');
+  }
+
+  // Fills every list as `fill` says (FILLS); the other settings stay.
+  setFill(fill) {
+    if (!FILLS.includes(fill)) throw new Error(`unknown fill ${fill}`);
+    this.fill = fill;
+    for (const list of LISTS) {
+      const rules = fill === 'empty' ? [] : fill === 'full' ? fullList(list, 24) : SEED[list];
+      this[list] = rules.map((r) => ({ id: this.nextId++, ...r }));
+    }
     this._changed('all');
   }
 
@@ -146,6 +187,7 @@ export class FirewallModel extends EventTarget {
   // The event log of one day. Entries are made up from the date, so a day always shows the
   // same entries; every day has every category and every result, and the odd entries below.
   logEntries(date) {
+    if (this.fill === 'empty') return [];
     const d = new Date(date.getFullYear(), date.getMonth(), date.getDate());
     let seed = d.getFullYear() * 400 + d.getMonth() * 31 + d.getDate();
     const rnd = (n) => {
@@ -153,7 +195,7 @@ export class FirewallModel extends EventTarget {
       return seed % n;
     };
     const programs = ['iexplore.exe', 'msnmsgr.exe', 'svchost.exe', 'fshare.exe', 'skype.exe'];
-    const count = 7 + rnd(9);
+    const count = this.fill === 'full' ? 40 : 7 + rnd(9);
     const shift = rnd(5);
     const entries = [];
     for (let i = 0; i < count; i++) {

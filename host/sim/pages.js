@@ -11,9 +11,11 @@
 // (`page` is the file name without .HTM, upper case; `side=1` shows the page in every locale
 // side by side; `open=0` starts with the console closed; `view=messages` shows the message
 // catalogue; `day=2009-06-15` is the console's today, for the log and the log window's date
-// picker, in place of the machine's). A key left out keeps the shell's default.
+// picker, in place of the machine's; `lists=empty` or `lists=full` fills every list (and the
+// log) with nothing or with more than its box shows). A key left out keeps the shell's default.
 
 import { OBJECTS, PAGES } from '../contract.js';
+import { FILLS } from './model.js';
 
 export const LEVELS = Object.freeze([0, 1, 2]);
 export const MODES = Object.freeze(['add', 'edit']);
@@ -102,6 +104,27 @@ export function statesOf(page) {
   return out;
 }
 
+// The states a picture of every page should also show, beyond statesOf: the security level
+// page with Low forced while the level is High or Medium (the page refuses the level with a
+// message box and writes Low back), the main window without Intrusion Prevention, and each
+// list page with its lists empty and with more rules than its box shows.
+const MORE = Object.freeze({
+  'MAIN.HTM': [{ ips: false }],
+  'SECVIEW.HTM': [{ level: 0, forceLow: true, boxes: 1 }, { level: 1, forceLow: true, boxes: 1 }],
+  'APPVIEW.HTM': [{ lists: 'empty' }, { lists: 'full' }],
+  'NETVIEW.HTM': [{ lists: 'empty' }, { lists: 'full' }],
+  'SHAVIEW.HTM': [{ lists: 'empty' }, { lists: 'full' }],
+  'IPSVIEW.HTM': [{ lists: 'empty' }, { lists: 'full' }],
+  'LOGVIEW.HTM': [{ lists: 'empty' }, { lists: 'full' }],
+});
+
+// Every state the gallery shows of `page`: statesOf, then the further states above. `boxes`:
+// how many message boxes the page shows on its way to the state.
+export function galleryStatesOf(page) {
+  const h = howOpened(page);
+  return [...statesOf(page), ...(MORE[h.page] || []).map((s) => ({ page: h.page, ...s }))];
+}
+
 const OFF = /^(0|false|no|off)$/i;
 
 // 'YYYY-MM-DD' of a real day, else null.
@@ -130,6 +153,8 @@ export function addressToState(search) {
   if (VIEWS.includes(view)) s.view = view;
   const day = parseDay(q.get('day'));
   if (day) s.day = day;
+  const lists = (q.get('lists') || '').trim().toLowerCase();
+  if (FILLS.includes(lists)) s.lists = lists;
   for (const [key, name] of [['ips', 'ips'], ['forcelow', 'forceLow'], ['side', 'side'], ['open', 'open']]) {
     const v = flag(key);
     if (v !== undefined) s[name] = v;
@@ -152,6 +177,7 @@ export function stateToAddress(state) {
   if (state.open === false) q.set('open', '0');
   if (state.view) q.set('view', state.view);
   if (state.day) q.set('day', state.day);
+  if (state.lists) q.set('lists', state.lists);
   const text = q.toString();
   return text ? `?${text}` : '';
 }

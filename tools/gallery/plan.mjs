@@ -7,7 +7,7 @@
 //   plan.rows: [{ id, kind, page, state, label, cells: { EN_US: { written, file, address } } }]
 //   kind: 'page', or 'messages' (page: the catalogue script)
 
-import { pagesOf, statesOf, stateToAddress } from '../../host/sim/pages.js';
+import { pagesOf, galleryStatesOf, stateToAddress } from '../../host/sim/pages.js';
 import { SECLEVEL_HIGH, SECLEVEL_NAMES } from '../../host/sim/constants.js';
 
 // The names of the resources of type 23 a module holds, upper case (`skin ls --json`).
@@ -24,8 +24,16 @@ export const GALLERY_DAY = '2009-06-15';
 // be reached, on the gallery's day, unless the state says otherwise.
 export function shellQuery(locale, state) {
   const given = Object.fromEntries(Object.entries(state).filter(([, v]) => v !== undefined));
-  return `/${stateToAddress({ ips: true, level: SECLEVEL_HIGH, day: GALLERY_DAY, ...given, locale })}`;
+  const s = { ...GALLERY_DEFAULTS, ...given, locale };
+  if (s.lists === 'seed') delete s.lists;
+  delete s.boxes;
+  return `/${stateToAddress(s)}`;
 }
+
+// What a state leaves out: Intrusion Prevention offered, the level High (every tab enabled),
+// Low not forced, the lists as seeded, on the gallery's day. The shell is switched from state
+// to state without reloading, so every state sets each of these.
+export const GALLERY_DEFAULTS = Object.freeze({ ips: true, level: SECLEVEL_HIGH, forceLow: false, lists: 'seed', day: GALLERY_DAY });
 
 const base = (page) => page.replace(/\.HTML?$/i, '');
 
@@ -34,6 +42,9 @@ export function shotName(state) {
   let s = base(state.page);
   if (state.mode) s += `-${state.mode}`;
   if (state.level !== undefined) s += `-level${state.level}`;
+  if (state.forceLow) s += '-forcelow';
+  if (state.ips === false) s += '-noips';
+  if (state.lists && state.lists !== 'seed') s += `-${state.lists}`;
   return s;
 }
 
@@ -41,6 +52,10 @@ export function stateLabel(state) {
   const parts = [];
   if (state.mode) parts.push(`${state.mode} mode`);
   if (state.level !== undefined) parts.push(`level ${state.level} (${SECLEVEL_NAMES[state.level] || '?'})`);
+  if (state.forceLow) parts.push('Low forced');
+  if (state.ips === false) parts.push('no Intrusion Prevention');
+  if (state.lists === 'empty') parts.push('lists empty');
+  if (state.lists === 'full') parts.push('lists longer than their box');
   return parts.join(', ');
 }
 
@@ -55,7 +70,7 @@ export function galleryPlan({ inventory, resources, locales }) {
   }
   const rows = [];
   for (const page of order) {
-    for (const st of statesOf(page)) {
+    for (const st of galleryStatesOf(page)) {
       const state = { ...st, page };
       const cells = {};
       for (const locale of folders) {

@@ -10,8 +10,7 @@
 //   shot.problems   script errors and failed requests seen meanwhile (strings)
 
 import { howOpened } from '../../host/sim/pages.js';
-import { SECLEVEL_HIGH } from '../../host/sim/constants.js';
-import { shellQuery, catalogueQuery } from './plan.mjs';
+import { shellQuery, catalogueQuery, GALLERY_DEFAULTS } from './plan.mjs';
 
 // How long a page may take to open: generous, for a machine loaded by other builds.
 export const WAIT_MS = 30000;
@@ -34,9 +33,11 @@ export function shellAddress(base, locale, state) {
 // any frame, answers of 400 or more, and requests that got no answer at all (refused, cut
 // off, blocked). `expected(path)` says which failed addresses are part of the picture (a page
 // of the inventory not written yet). A request the browser cut off itself because its page
-// or frame moved on (the shell reopens the console for each state) is not a failure.
+// or frame moved on (the shell reopens the console for each state) is not a failure. The
+// browser's boxes (the console's message boxes) are answered and listed in `boxes`.
 export function watch(page, expected = () => false) {
   const problems = [];
+  const boxes = [];
   const on = {
     pageerror: (e) => problems.push(`script error: ${e.message}`),
     response: (r) => {
@@ -49,14 +50,16 @@ export function watch(page, expected = () => false) {
       if (/ERR_ABORTED/.test(why) || expected(p)) return;
       problems.push(`request for ${p} failed (${why})`);
     },
+    // the console's message boxes are the browser's boxes: the caller says how many a state shows
     dialog: (d) => {
-      problems.push(`browser box (${d.type()}): ${d.message()}`);
+      boxes.push(`${d.type()}: ${d.message()}`);
       d.accept().catch(() => {});
     },
   };
   for (const [k, f] of Object.entries(on)) page.on(k, f);
   return {
     problems,
+    boxes,
     stop: () => {
       for (const [k, f] of Object.entries(on)) page.off(k, f);
     },
@@ -101,7 +104,7 @@ export async function openState(page, server, state, { timeout = WAIT_MS } = {})
 // The state's keys are those of openState; what it leaves out keeps the gallery's defaults.
 export async function showState(page, state, { timeout = WAIT_MS } = {}) {
   const given = Object.fromEntries(Object.entries(state).filter(([, v]) => v !== undefined));
-  const want = { ips: true, level: SECLEVEL_HIGH, ...given, page: String(state.page).toUpperCase() };
+  const want = { ...GALLERY_DEFAULTS, ...given, page: String(state.page).toUpperCase() };
   await page.evaluate((s) => window.__kestrixHost.show(s).then(() => undefined), want);
   return pageShown(page, state, timeout);
 }

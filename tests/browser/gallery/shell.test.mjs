@@ -29,7 +29,7 @@ test("every address of the gallery names its day; an address's day is a real one
   for (const [q, day] of cases) assert.equal(addressToState(q).day, day, q);
 });
 
-test('a missing file, a request cut off, a script error and a box are problems; a page not written yet is not', async () => {
+test('a missing file, a request cut off and a script error are problems, a box is listed apart; a page not written yet is not', async () => {
   const server = await serve({ preview: true });
   const page = await (await context()).newPage();
   try {
@@ -48,10 +48,10 @@ test('a missing file, a request cut off, a script error and a box are problems; 
     w.stop();
     assert.deepEqual([...w.problems].sort(), [
       'answer 404 to /23/EN_US/img/gone.gif',
-      'browser box (alert): look',
       'request for /23/EN_US/img/cut.gif failed (net::ERR_CONNECTION_RESET)',
       'script error: boom',
     ]);
+    assert.deepEqual(w.boxes, ['alert: look']);
   } finally {
     await page.close();
   }
