@@ -5,17 +5,18 @@
 // day, with entries; every picture like its committed baseline (tools/gallery/compare.mjs).
 // The test runner runs this file once per locale folder (RUN_LOCALES), each run with its own
 // Chromium, so that no run takes long; each picture is taken of the frame whose document is
-// the page of that folder (tools/gallery/shell.mjs).
+// the page of that folder (tools/gallery/shell.mjs). Each state also has its layout-and-text
+// record (tools/gallery/record.mjs), compared with its baseline record, and every text of it
+// must fit (tools/gallery/exceptions.mjs lists the deliberate exceptions). The run's pictures,
+// records and index stay in <build>/gallery-test/<LOCALE>/ for a look at what differs.
 
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import { renderGallery, BASELINES } from '../../../tools/gallery/gallery.mjs';
+import { renderGallery, differences, fitProblems } from '../../../tools/gallery/gallery.mjs';
 import { GALLERY_DAY } from '../../../tools/gallery/plan.mjs';
-import { checkPicture } from '../../../tools/gallery/compare.mjs';
-import { statesOf, howOpened } from '../../../host/sim/pages.js';
+import { galleryStatesOf, howOpened } from '../../../host/sim/pages.js';
 import { closeBrowser } from '../lib/browser.mjs';
 import { stopServers, buildDir } from '../lib/server.mjs';
 import { RUN_LOCALES, files } from '../lib/inventory.mjs';
@@ -25,7 +26,7 @@ const PNG = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 function listPngs(dir) {
   const out = [];
   for (const e of fs.readdirSync(dir, { withFileTypes: true, recursive: true })) {
-    if (e.isFile() && e.name.endsWith('.png')) out.push(path.relative(dir, path.join(e.parentPath ?? e.path, e.name)));
+    if (e.isFile() && e.name.endsWith('.png') && !/-(baseline|diff)\.png$/.test(e.name)) out.push(path.relative(dir, path.join(e.parentPath ?? e.path, e.name)));
   }
   return out.sort();
 }
@@ -36,13 +37,13 @@ function suite(locales) {
   let out;
   let m;
   before(async () => {
-    out = fs.mkdtempSync(path.join(os.tmpdir(), 'kx-gallery-'));
+    out = path.join(buildDir(), 'gallery-test', locales.join('-'));
+    fs.rmSync(out, { recursive: true, force: true });
     m = await renderGallery({ out, locales, jobs: 2 });
   });
   after(async () => {
     await closeBrowser();
     await stopServers();
-    if (out) fs.rmSync(out, { recursive: true, force: true });
   });
 
   const cellsOf = (locale, page) => m.rows.filter((r) => r.page === page).map((r) => r.cells[locale]);
@@ -53,11 +54,12 @@ function suite(locales) {
     for (const locale of locales) {
       for (const { path: page } of files(locale, { kind: 'page' })) {
         const cells = cellsOf(locale, page);
-        assert.equal(cells.length, statesOf(page).length, `${locale}/${page}: a row per state`);
+        assert.equal(cells.length, galleryStatesOf(page).length, `${locale}/${page}: a row per state`);
         if (!cells[0].written) continue;
         written++;
         for (const c of cells) {
           assert.equal(c.status, 'ok', `${c.file}: ${c.error || ''}`);
+          assert.ok(fs.readFileSync(path.join(out, c.record), 'utf8').split('\n').length > 3, `${c.record}: the state's record`);
           want.push(c.file.split('/').join(path.sep));
         }
       }
@@ -112,30 +114,21 @@ function suite(locales) {
     }
   });
 
-  test('every picture is like its baseline, and every baseline has its picture', () => {
-    const failDir = path.join(buildDir(), 'gallery-failed');
-    for (const l of locales) fs.rmSync(path.join(failDir, l), { recursive: true, force: true });
-    const wrong = [];
-    const pictured = new Set();
-    for (const r of m.rows) {
-      for (const l of locales) {
-        const c = r.cells[l];
-        if (c.status !== 'ok') continue;
-        pictured.add(c.file);
-        const msg = checkPicture(path.join(out, c.file), path.join(BASELINES, c.file), failDir, c.file.replace(/\.png$/, ''));
-        if (msg) wrong.push(msg);
-      }
-    }
-    for (const l of locales) {
-      const dir = path.join(BASELINES, l);
-      for (const f of fs.existsSync(dir) ? fs.readdirSync(dir) : []) {
-        if (!pictured.has(`${l}/${f}`)) wrong.push(`${l}/${f}: a baseline of a state no longer pictured: run make gallery-accept`);
-      }
-    }
-    assert.deepEqual(wrong, []);
+  test('every picture and every record is like its baseline, and every baseline has its state', () => {
+    const d = differences(m);
+    assert.deepEqual(
+      d,
+      [],
+      `${d.length} differences (pictures, records and baselines in ${out}: index.html shows them; ` +
+        'make gallery-accept after a reviewed change)',
+    );
   });
 
-  test('no script error, browser box or failed request while the pictures were taken', () => {
+  test('no text is cut or spills, and no box runs out of its frame, but where the table of exceptions allows it', () => {
+    assert.deepEqual(fitProblems(m), []);
+  });
+
+  test('no script error, unexpected message box or failed request while the pictures were taken', () => {
     const seen = m.rows.flatMap((r) => Object.values(r.cells).flatMap((c) => (c.problems || []).map((p) => `${c.file}: ${p}`)));
     assert.deepEqual(seen, []);
   });
