@@ -102,16 +102,18 @@ function suite(locales) {
     }
   });
 
-  test('the log window shows the gallery\'s day in its date picker and that day\'s entries', () => {
-    const cells = m.rows
-      .filter((r) => r.kind === 'page' && howOpened(r.page).window === 'log')
-      .flatMap((r) => locales.map((l) => r.cells[l]))
-      .filter((c) => c.status === 'ok');
-    assert.ok(cells.length >= locales.length, 'the log window is pictured in every locale');
-    for (const c of cells) {
-      assert.equal(c.log && c.log.day, GALLERY_DAY, `${c.file}: the date picker`);
-      assert.ok(c.log.entries > 0, `${c.file}: the list has the day's entries`);
+  test("the log window shows the gallery's day in its date picker, and that day's entries as full as the state says", () => {
+    const rows = m.rows.filter((r) => r.kind === 'page' && howOpened(r.page).window === 'log');
+    let pictured = 0;
+    for (const r of rows) {
+      for (const c of locales.map((l) => r.cells[l]).filter((x) => x.status === 'ok')) {
+        pictured++;
+        assert.equal(c.log && c.log.day, GALLERY_DAY, `${c.file}: the date picker`);
+        if (r.state.lists === 'empty') assert.equal(c.log.entries, 0, `${c.file}: a day without entries`);
+        else assert.ok(c.log.entries > (r.state.lists === 'full' ? 30 : 0), `${c.file}: the list has the day's entries`);
+      }
     }
+    assert.ok(pictured >= locales.length, 'the log window is pictured in every locale');
   });
 
   test('every picture and every record is like its baseline, and every baseline has its state', () => {
