@@ -66,6 +66,12 @@ run_one() {
   fi
   [ -d "tools/skin/fuzz/regressions/$t" ] && dirs+=("tools/skin/fuzz/regressions/$t")
   [ -f "tools/skin/fuzz/$t.dict" ] && opts+=("-dict=tools/skin/fuzz/$t.dict")
+  # The target's own flags (its input size cap): one a line, '#' comments.
+  if [ -f "tools/skin/fuzz/$t.options" ]; then
+    while read -r o; do
+      [[ -z $o || $o == \#* ]] || opts+=("$o")
+    done <"tools/skin/fuzz/$t.options"
+  fi
   local start rc=0
   start=$(date +%s%N)
   # libFuzzer stops itself after -max_total_time; the outer limit only
