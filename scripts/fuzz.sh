@@ -42,7 +42,11 @@ if ! scripts/sanitize.sh build "$build" fuzz_seedgen "${bins[@]}" >"$fz/build.lo
   exit 1
 fi
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:allocator_may_return_null=0}
+# No fill of fresh allocations and a smaller quarantine of freed ones: with
+# ASan's defaults most of a small input's run goes to filling memory and
+# faulting in pages never used again (a use after free is still caught while
+# the block is among the last 16 MB freed).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:allocator_may_return_null=0:max_malloc_fill_size=0:quarantine_size_mb=16}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 
 rm -rf "$fz/seeds"

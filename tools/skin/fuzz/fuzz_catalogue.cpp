@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "lines.h"
 #include "skin/catalogue.h"
 
 namespace {
@@ -24,8 +25,8 @@ namespace {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::size_t lines = 1;
-  for (char c : text) lines += c == '\n';
+  // The catalogue reader ends lines as scripts do (CR, LF, U+2028, U+2029).
+  const std::size_t lines = 1 + skin::fuzz::scriptLineEnds(text);
 
   const auto parsed = skin::parseCatalogue(text);
   std::size_t at = 0;

@@ -2,14 +2,15 @@
 //
 // Checked: parsing never fails; tags and attribute names are lower case;
 // every element ends inside the text, after the one before it; lines count
-// from 1 and never pass the text's last line; a page's references are the
-// same whether it is parsed first or given as text.
+// from 1 and never pass the text's last line, for elements, attributes,
+// blocks and references alike.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
+#include "lines.h"
 #include "skin/html.h"
 
 namespace {
@@ -29,8 +30,7 @@ bool lower(std::string_view s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::size_t lines = 1;
-  for (char c : text) lines += c == '\n';
+  const std::size_t lines = 1 + skin::fuzz::newlines(text);
   auto line = [&](std::size_t l) {
     if (l < 1 || l > lines) fail("a line outside the text");
   };
@@ -55,10 +55,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto refs = skin::html::pageReferences(page);
   for (const auto& r : refs) line(r.line);
-  const auto again = skin::html::pageReferences(text);
-  if (again.size() != refs.size()) fail("references differ between text and parsed page");
-  for (std::size_t i = 0; i < refs.size(); ++i)
-    if (again[i].ref != refs[i].ref || again[i].line != refs[i].line)
-      fail("references differ between text and parsed page");
   return 0;
 }

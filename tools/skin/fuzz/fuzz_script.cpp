@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "lines.h"
 #include "skin/html.h"
 
 namespace {
@@ -26,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using skin::html::TokenKind;
   std::string_view js(reinterpret_cast<const char*>(data), size);
   constexpr std::size_t first = 7;
-  std::size_t last = first;
-  for (char c : js) last += c == '\n';
+  const std::size_t last = first + skin::fuzz::newlines(js);
 
   const auto tokens = skin::html::scriptTokens(js, first);
   std::size_t at = first, strings = 0;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "lines.h"
 #include "skin/html.h"
 
 namespace {
@@ -23,8 +24,7 @@ namespace {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view css(reinterpret_cast<const char*>(data), size);
   constexpr std::size_t first = 3;
-  std::size_t last = first;
-  for (char c : css) last += c == '\n';
+  const std::size_t last = first + skin::fuzz::newlines(css);
 
   const auto urls = skin::html::sheetUrls(css, first);
   std::size_t at = first;

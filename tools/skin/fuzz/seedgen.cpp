@@ -13,13 +13,15 @@
 // OUT/version    version records: the builder's, broken ones, each MODULE's
 // OUT/page, script, sheet, catalogue
 //                the locale sources of the tree by kind (.HTM, .JS, .CSS,
-//                the catalogues), and a few hand-made corner cases
+//                the catalogues) in pieces of at most 512 bytes, and a few
+//                hand-made corner cases
 // OUT/resolve    referrer and reference pairs
 // OUT/refgraph   small sets of pages, scripts and sheets that reference
 //                each other (name LF bytes NUL ...)
 // OUT/stage_text the locale sources of the tree (a selector byte, then the
 //                file) and the module's text resources as they are carried
 // OUT/serve      request lines
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -224,12 +226,24 @@ void peSeeds(const fs::path& out) {
   }
 }
 
-// A source file of the tree, cut to `max` bytes.
+// A source file of the tree as seeds of at most `max` bytes each, cut at
+// line ends: the fuzzer's speed falls with the size of its inputs, and the
+// pieces carry every construct the whole file does.
 void sourceFile(const fs::path& out, const fs::path& path, const std::string& name,
-                std::size_t max = 16384) {
-  Bytes b = skin::readFile(path);
-  if (b.size() > max) b.resize(max);
-  put(out, safeName(name), b);
+                std::size_t max = 512) {
+  const Bytes b = skin::readFile(path);
+  std::size_t start = 0;
+  for (int part = 0; start < b.size(); ++part) {
+    std::size_t end = std::min(b.size(), start + max);
+    if (end < b.size()) {
+      // Back to just after the last line end, unless the piece has none.
+      std::size_t lf = end;
+      while (lf > start && b[lf - 1] != '\n') --lf;
+      if (lf > start) end = lf;
+    }
+    put(out, safeName(name) + "." + std::to_string(part), b.data() + start, end - start);
+    start = end;
+  }
 }
 
 void textSeeds(const fs::path& out, const fs::path& tree) {
