@@ -33,9 +33,15 @@ using skin::refgraph::Status;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view in(reinterpret_cast<const char*>(data), size);
-  skin::test::ModuleSpec spec;
-  spec.version = std::nullopt;
-  spec.relocations = false;
+  // Copied from one made once: a new spec would build its version record
+  // each time, which costs more than the graph.
+  static const skin::test::ModuleSpec base = [] {
+    skin::test::ModuleSpec s;
+    s.version = std::nullopt;
+    s.relocations = false;
+    return s;
+  }();
+  skin::test::ModuleSpec spec = base;
   std::set<std::string> names;
   while (!in.empty() && names.size() < 16) {
     auto lf = in.find('\n');
