@@ -77,11 +77,17 @@ run_one() {
   [ -d "tools/skin/fuzz/regressions/$t" ] && dirs+=("tools/skin/fuzz/regressions/$t")
   [ -f "tools/skin/fuzz/$t.dict" ] && opts+=("-dict=tools/skin/fuzz/$t.dict")
   # The target's own flags (its input size cap): one a line, '#' comments.
+  local max=""
   if [ -f "tools/skin/fuzz/$t.options" ]; then
     while read -r o; do
-      [[ -z $o || $o == \#* ]] || opts+=("$o")
+      [[ -z $o || $o == \#* ]] && continue
+      opts+=("$o")
+      [[ $o == -max_len=* ]] && max=${o#-max_len=}
     done <"tools/skin/fuzz/$t.options"
   fi
+  # Inputs of the kept corpus larger than the cap (from before it was set)
+  # would only be cut to it on every start: dropped.
+  [ -n "$max" ] && find "$corpus" -type f -size +"${max}"c -delete
   local start rc=0
   start=$(date +%s%N)
   # libFuzzer stops itself after -max_total_time; the outer limit only
