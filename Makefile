@@ -123,9 +123,10 @@ test-browser: $(MODULE)
 	bash tests/browser/run.sh $(BUILD)
 
 # The sanitizer tree (clang, ASan + UBSan, -O1) in $(BUILD)/asan: the test
-# suite under it, and each fuzz target briefly (FUZZ_CHECK_SECONDS each).
+# suite under it, and each fuzz target briefly (FUZZ_CHECK_SECONDS each, the
+# targets side by side, one a core: about 30 s for the twelve on two cores).
 FUZZ_SECONDS       ?= 60
-FUZZ_CHECK_SECONDS ?= 15
+FUZZ_CHECK_SECONDS ?= 3
 test-sanitize: check-deps
 	bash scripts/sanitize.sh test $(BUILD)
 

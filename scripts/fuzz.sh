@@ -4,15 +4,21 @@
 #   fuzz.sh BUILD SECONDS [TARGET...]     e.g. fuzz.sh build 60 reader serve
 #
 # Builds the targets in the sanitizer tree (scripts/sanitize.sh), makes the
-# seeds (BUILD/fuzz/seeds: generated modules and records, BUILD/VDSkin.dll and
-# its resources, the locale sources), adds tests/corpus/broken/*.dll and the
-# inputs of mended faults kept in tools/skin/fuzz/regressions/<target>/, and runs each target for
-# SECONDS with its corpus in BUILD/fuzz/corpus/<target> (kept between runs).
+# seeds (BUILD/fuzz/seeds: small generated modules, sections and records,
+# the locale sources in small pieces, BUILD/VDSkin.dll's version record and
+# text resources), adds tests/corpus/broken/*.dll for the reader and the
+# inputs of mended faults kept in tools/skin/fuzz/regressions/<target>/, and
+# runs each target for SECONDS with its corpus in BUILD/fuzz/corpus/<target>
+# (kept between runs), its dictionary (<target>.dict) and its own flags
+# (<target>.options: the cap on an input's size).
 # With FUZZ_FRESH=1 (the test command) the run starts from the seeds alone in
 # BUILD/fuzz/check/<target>, so that its time stays the same however large the
-# kept corpus has grown. Up to FUZZ_JOBS targets run at once (default: one a core, at most 4).
-# Fails when a target finds a crash, a leak, a time-out or runs out of
-# memory; the input is left in BUILD/fuzz/artifacts/ and the report printed.
+# kept corpus has grown. Up to FUZZ_JOBS targets run at once (default: one a
+# core, at most 4).
+# Prints, per target, the executions, their rate per second of wall time
+# (libFuzzer's) and of processor time, and the corpus. Fails when a target
+# finds a crash, a leak, a time-out or runs out of memory; the input is left
+# in BUILD/fuzz/artifacts/ and the report printed.
 set -euo pipefail
 
 build=${1:-build}
@@ -42,7 +48,11 @@ if ! scripts/sanitize.sh build "$build" fuzz_seedgen "${bins[@]}" >"$fz/build.lo
   exit 1
 fi
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:allocator_may_return_null=0}
+# No fill of fresh allocations and a smaller quarantine of freed ones: with
+# ASan's defaults most of a small input's run goes to filling memory and
+# faulting in pages never used again (a use after free is still caught while
+# the block is among the last 16 MB freed).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:allocator_may_return_null=0:max_malloc_fill_size=0:quarantine_size_mb=16}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 
 rm -rf "$fz/seeds"
@@ -66,14 +76,30 @@ run_one() {
   fi
   [ -d "tools/skin/fuzz/regressions/$t" ] && dirs+=("tools/skin/fuzz/regressions/$t")
   [ -f "tools/skin/fuzz/$t.dict" ] && opts+=("-dict=tools/skin/fuzz/$t.dict")
+  # The target's own flags (its input size cap): one a line, '#' comments.
+  local max=""
+  if [ -f "tools/skin/fuzz/$t.options" ]; then
+    while read -r o; do
+      [[ -z $o || $o == \#* ]] && continue
+      opts+=("$o")
+      [[ $o == -max_len=* ]] && max=${o#-max_len=}
+    done <"tools/skin/fuzz/$t.options"
+  fi
+  # Inputs of the kept corpus larger than the cap (from before it was set)
+  # would only be cut to it on every start: dropped.
+  [ -n "$max" ] && find "$corpus" -type f -size +"${max}"c -delete
   local start rc=0
   start=$(date +%s%N)
   # libFuzzer stops itself after -max_total_time; the outer limit only
   # bounds reading a large corpus (SIGINT: it prints its figures and exits 72).
-  timeout --signal=INT --kill-after=30 $((seconds + 60)) \
+  # The processor time it took (user and system) goes to $t.cpu: on a busy
+  # machine the executions per second of processor time say more than
+  # libFuzzer's own figure, which is per second of wall time.
+  local TIMEFORMAT='%U %S'
+  { time timeout --signal=INT --kill-after=30 $((seconds + 60)) \
     "$bin/fuzz_$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$fz/artifacts/$t-" "${opts[@]}" \
-    "$corpus" "${dirs[@]}" >"$log" 2>&1 || rc=$?
+    "$corpus" "${dirs[@]}" >"$log" 2>&1 || rc=$?; } 2>"$fz/logs/$t.cpu"
   echo "$rc $((($(date +%s%N) - start) / 1000000))" >"$fz/logs/$t.rc"
 }
 
@@ -89,22 +115,31 @@ for t in "${targets[@]}"; do
 done
 wait
 
+# A target is meant to reach 10 million executions in an hour: 3,000 a
+# second. Below that the row says so (without failing: a busy machine slows
+# every target).
 failed=0
-printf '%-12s %12s %10s %10s %8s %8s  %s\n' target executions "exec/s" corpus "size" "time" result
+printf '%-11s %11s %8s %8s %7s %8s %7s  %s\n' target executions "exec/s" "cpu/s" corpus size time result
 for t in "${targets[@]}"; do
   log=$fz/logs/$t.log
   read -r rc ms <"$fz/logs/$t.rc"
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+  cpu=?
+  if read -r user sys <"$fz/logs/$t.cpu" 2>/dev/null && [ -n "${execs:-}" ]; then
+    cpu=$(awk -v n="$execs" -v u="$user" -v s="$sys" 'BEGIN { printf "%d", (u + s > 0) ? n / (u + s) : 0 }')
+  fi
   files=$(find "$corpora/$t" -type f | wc -l)
   kb=$(du -sk "$corpora/$t" | cut -f1)
   case $rc in
-    0) result=ok ;;
-    72) result="ok (stopped at the time limit)" ;;
+    0 | 72) result=ok ;;
     *) result="FAILED (exit $rc)"; failed=1 ;;
   esac
-  printf '%-12s %12s %10s %10s %7sK %7d.%01ds  %s\n' "$t" "${execs:-?}" "${rate:-?}" "$files" "$kb" \
-    $((ms / 1000)) $((ms % 1000 / 100)) "$result"
+  if [[ $result == ok && ${rate:-0} -lt 3000 ]]; then
+    result="ok, below 3,000/s"
+  fi
+  printf '%-11s %11s %8s %8s %7s %7sK %6d.%01ds  %s\n' "$t" "${execs:-?}" "${rate:-?}" "$cpu" \
+    "$files" "$kb" $((ms / 1000)) $((ms % 1000 / 100)) "$result"
 done
 
 if ((failed)); then
@@ -113,7 +148,9 @@ if ((failed)); then
     [[ $rc == 0 || $rc == 72 ]] && continue
     echo
     echo "=== fuzz_$t failed; report (from $fz/logs/$t.log):"
-    sed -n '/^==[0-9]*==ERROR\|runtime error\|^stage_text:\|^serve:\|deadly signal\|ERROR: libFuzzer/,$p' "$fz/logs/$t.log" | head -80
+    # A target's own check prints "<target>: what" before it aborts.
+    sed -n "/^==[0-9]*==ERROR\\|runtime error\\|^$t: \\|deadly signal\\|ERROR: libFuzzer/,\$p" "$fz/logs/$t.log" |
+      head -80
     echo "input: $(ls -t "$fz/artifacts/$t-"* 2>/dev/null | head -1)"
     echo "reproduce: $bin/fuzz_$t <input>"
   done
