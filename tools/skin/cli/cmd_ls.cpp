@@ -83,8 +83,11 @@ SKIN_COMMAND(ls, "MODULE [--json] [--sizes]", "list the resources of a module",
              "  --sizes  in place of the list: the least bytes a PE file needs for this\n"
              "           content (headers, resource directory, names, data entries, data\n"
              "           and its alignment, version record, code, imports, file alignment),\n"
-             "           part by part, beside the bytes the module spends; with --json,\n"
-             "           {\"least\",\"leastTotal\",\"module\",\"size\"}") {
+             "           part by part, each distinct content counted once (data entries may\n"
+             "           share bytes), then how many resources hold bytes an earlier one\n"
+             "           holds and the bytes that saves, beside the bytes the module spends;\n"
+             "           with --json, {\"least\",\"leastTotal\",\"sharing\",\"module\",\"size\"},\n"
+             "           sharing {\"contents\",\"reusing\",\"bytes\",\"saved\"}") {
   std::string path;
   bool json = false, sizes = false;
   if (int rc = skin::cli::moduleArgs(skin_cmd_def_ls, args, path,
