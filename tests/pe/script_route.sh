@@ -5,7 +5,8 @@
 # It must verify, hold the same resources in the same order with the same
 # bytes and version record as BUILD/VDSkin.dll (which stores each distinct
 # content once), and be the bigger file.
-#   tests/pe/script_route.sh BUILD          (SKIN overrides BUILD/skin)
+#   tests/pe/script_route.sh BUILD          (SKIN overrides BUILD/skin; VERIFY_RULES
+#                                            as for scripts/build-module.sh)
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: $0 BUILD" >&2; exit 2; }
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -33,7 +34,11 @@ trap 'rm -rf "$tmp"' EXIT
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-"$skin" verify "$module" >/dev/null || fail "skin verify of the script route's module"
+# VERIFY_RULES limits verification as for the main build (a tree that is not
+# the real inventory, such as the fixture tree).
+rules=()
+for r in ${VERIFY_RULES:-}; do rules+=(--rule "$r"); done
+"$skin" verify "$module" "${rules[@]}" >/dev/null || fail "skin verify of the script route's module"
 "$skin" ls "$module" --json >"$tmp/script.json"
 "$skin" ls "$build/VDSkin.dll" --json >"$tmp/object.json"
 cmp -s "$tmp/script.json" "$tmp/object.json" || fail "the resources differ between the two routes"

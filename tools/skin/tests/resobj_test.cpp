@@ -130,10 +130,9 @@ TEST(ResObject, EqualContentsShareOneCopyAndEveryResourceReadsBackWhole) {
                                              "23/EN_US/D.HTM/1042", "23/EN_US/E.HTM/1042"}));
 
   // The placement rule and the tree rules accept the shared copy.
-  EXPECT_EQ(
-      skin::test::findingLines(skin::verify(
-          m, {"resource_data", "tree_order", "tree_languages", "tree_codepage", "version_layout"})),
-      "");
+  EXPECT_EQ(skin::test::findingLines(skin::verify(m, {"tree_data", "tree_order", "tree_languages",
+                                                      "tree_codepage", "version_layout"})),
+            "");
   // The size budget counts the shared content once.
   const skin::SizeBudget budget = skin::sizeBudget(m);
   EXPECT_EQ(budget.least("resource data"), 10u + 4 + 11);
@@ -165,7 +164,7 @@ TEST(ResObject, NamesAndIdsFollowTheLoadersOrder) {
                                              "23/EN_US/ZZ.HTM/1033", "23/EN_US/ZZ.HTM/1042",
                                              "23/EN_US/_X.HTM/1042"}));
   EXPECT_EQ(m.tree().namedCount, 1u);
-  EXPECT_EQ(skin::test::findingLines(skin::verify(m, {"tree_order", "resource_data"})), "");
+  EXPECT_EQ(skin::test::findingLines(skin::verify(m, {"tree_order", "tree_data"})), "");
 }
 
 TEST(ResObject, AResourceGivenTwiceIsRefused) {

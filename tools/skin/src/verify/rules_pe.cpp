@@ -126,7 +126,7 @@ SKIN_RULE(pe_entry, "the entry point, when there is one, lies in an executable s
                      " lies outside the file data of every section");
 }
 
-SKIN_RULE(resource_data,
+SKIN_RULE(tree_data,
           "every resource's bytes lie in the section of the resource directory; data entries "
           "share bytes only whole (the same start and size), never overlapping otherwise") {
   const PeFile& pe = ctx.module.pe();

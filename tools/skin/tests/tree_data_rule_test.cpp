@@ -1,4 +1,4 @@
-// The resource_data rule: data entries may point at the same bytes (one copy
+// The tree_data rule: data entries may point at the same bytes (one copy
 // of a content that several resources hold), but never at bytes that overlap
 // without being the same range, and never outside the resource section.
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ std::size_t entryAt(const Bytes& b, const skin::Resource& r) {
   return 0;
 }
 
-TEST(ResourceDataRule, SharedBytesPassAndOverlapsOrStrayDataFail) {
+TEST(TreeDataRule, SharedBytesPassAndOverlapsOrStrayDataFail) {
   skin::test::ModuleSpec spec;
   spec.html("EN_US/A.HTM", "abcdefgh").html("EN_US/B.HTM", "abcdefgh").html("EN_US/C.HTM", "xy");
   const Bytes base = skin::test::buildModule(spec);
@@ -63,7 +63,7 @@ TEST(ResourceDataRule, SharedBytesPassAndOverlapsOrStrayDataFail) {
       put32(b, bEntry + 4, c.size);
     }
     const skin::Module m(b);
-    const std::string found = skin::test::findingLines(skin::verify(m, {"resource_data"}));
+    const std::string found = skin::test::findingLines(skin::verify(m, {"tree_data"}));
     if (*c.finding)
       EXPECT_NE(found.find(c.finding), std::string::npos) << found;
     else
@@ -71,7 +71,7 @@ TEST(ResourceDataRule, SharedBytesPassAndOverlapsOrStrayDataFail) {
   }
 }
 
-TEST(ResourceDataRule, EveryOverlapIsReportedOnTheResourceThatStartsLater) {
+TEST(TreeDataRule, EveryOverlapIsReportedOnTheResourceThatStartsLater) {
   // C inside A and D inside A too: two findings, each naming A.
   skin::test::ModuleSpec spec;
   spec.html("EN_US/A.HTM", "abcdefgh").html("EN_US/C.HTM", "cd").html("EN_US/D.HTM", "ef");
@@ -82,7 +82,7 @@ TEST(ResourceDataRule, EveryOverlapIsReportedOnTheResourceThatStartsLater) {
   put32(b, entryAt(base, *plain.find("EN_US/C.HTM")), aRva + 2);
   put32(b, entryAt(base, *plain.find("EN_US/D.HTM")), aRva + 4);
   const skin::Module m(b);
-  const std::string found = skin::test::findingLines(skin::verify(m, {"resource_data"}));
+  const std::string found = skin::test::findingLines(skin::verify(m, {"tree_data"}));
   EXPECT_NE(found.find("EN_US/C.HTM: data at RVA"), std::string::npos) << found;
   EXPECT_NE(found.find("EN_US/D.HTM: data at RVA"), std::string::npos) << found;
   EXPECT_EQ(found.find("EN_US/A.HTM: data"), std::string::npos) << found;
