@@ -28,8 +28,8 @@ constexpr std::uint32_t kHigh = 0x80000000;
 constexpr std::uint32_t kFileHeader = 20, kSectionHeader = 40, kRelocation = 10, kSymbol = 18;
 constexpr std::uint32_t kDataAlignment = 4;
 
-std::uint32_t alignUp(std::uint64_t n, std::uint32_t a) {
-  return static_cast<std::uint32_t>((n + a - 1) / a * a);
+std::uint64_t alignUp(std::uint64_t n, std::uint64_t a) {
+  return (n + a - 1) / a * a;
 }
 
 void put16(Bytes& b, std::size_t at, std::uint16_t v) {
