@@ -7,7 +7,8 @@
 #     llvm-readobj --coff-resources on the same module, as ratios;
 #   - `skin ls` and `skin verify` time and peak memory on the module and on a
 #     copy with a 256 MiB overlay;
-#   - the module's size against its resources' bytes and against the least
+#   - the module's size against its resources' bytes, against the distinct payload
+#     plus the format's own bytes (goal: within 4 KiB), and against the least
 #     the PE format needs for the same content, part by part; serving; the main window;
 #     the preview shell up to its main window drawn;
 #     live reload (a page saved in the preview to its window reloaded);
@@ -150,6 +151,17 @@ count=$("$SKIN" ls "$module" --json | grep -c '"size"')
 awk -v m="$size" -v p="$payload" -v n="$count" 'BEGIN {
   printf "module %d bytes, %d resources holding %d bytes: module is %.2f%% of the payload (+%.2f%%)\n",
     m, n, p, 100 * m / p, 100 * (m - p) / p }'
+# Against the distinct payload (each content once, as the module stores it)
+# plus the format's own bytes: the least of `skin ls --sizes`. Goal: within 4 KiB.
+"$SKIN" ls "$module" --sizes --json >"$tmp/sizes.json"
+least=$(grep -o '"leastTotal": [0-9]*' "$tmp/sizes.json" | grep -o '[0-9]*$')
+sharing=$(grep -o '"sharing": {[^}]*}' "$tmp/sizes.json")
+distinct=$(awk -v s="$sharing" 'BEGIN { match(s, /"bytes":[0-9]+/); b = substr(s, RSTART + 8, RLENGTH - 8);
+  match(s, /"saved":[0-9]+/); v = substr(s, RSTART + 8, RLENGTH - 8); print b - v }')
+awk -v m="$size" -v l="$least" -v d="$distinct" -v s="$sharing" 'BEGIN {
+  printf "module %d bytes against distinct payload %d + the format'"'"'s own %d = %d: %+d bytes (goal: within 4096)\n",
+    m, d, l - d, l, m - l }'
+echo "  shared content: $sharing"
 # Against the least the PE format needs for the same content, part by part.
 echo "module size against the format's least for the same content (skin ls --sizes):"
 "$SKIN" ls "$module" --sizes | sed 's/^/  /'

@@ -13,6 +13,7 @@ bytes. Prints one line per failed check and "N passed, M failed".
 """
 import json
 import os
+import re
 import sys
 
 import pefile
@@ -195,6 +196,44 @@ def check_version(c, pe, ver):
     c.equal(translations, [[0x0800, 0x04B0]], "translation")
 
 
+# pefile's guard against resource trees that point many entries at the same
+# bytes: once the sizes it has added up pass the file's size it warns, and
+# goes on reading. The module stores each distinct content once, so its
+# resources' sizes add up to more than the file; the warning is expected then
+# and only then (the stated sum over the file's size, at most the real sum,
+# and entries that do share bytes).
+SHARED_WARNING = re.compile(r"^Resource size 0x([0-9a-f]+) exceeds file size 0x([0-9a-f]+), "
+                            r"overlapping resources found\.$")
+
+
+def unexplained_warnings(pe, res, file_size):
+    total = sum(r["size"] for r in res)
+    shared = len({(r["rva"], r["size"]) for r in res}) < len(res)
+    out = []
+    for w in pe.get_warnings():
+        m = SHARED_WARNING.match(w)
+        if m and shared and int(m.group(2), 16) == file_size and \
+                file_size < int(m.group(1), 16) <= total:
+            continue
+        out.append(w)
+    return out
+
+
+def check_sharing(c, res):
+    """Entries that share bytes share them whole: the same start and size."""
+    spans = sorted((r["rva"], r["rva"] + r["size"], r["name"]) for r in res if r["size"])
+    bad = []
+    furthest = None
+    for s in spans:
+        if furthest and s[0] < furthest[1] and (s[0], s[1]) != (furthest[0], furthest[1]):
+            bad.append("%s overlaps %s" % (s[2], furthest[2]))
+        if not furthest or s[1] > furthest[1]:
+            furthest = s
+    for b in bad[:20]:
+        print("  " + b)
+    c.check(not bad, "%d resources overlap another's bytes without being the same" % len(bad))
+
+
 def main():
     if len(sys.argv) not in (4, 5):
         sys.exit(__doc__)
@@ -206,11 +245,12 @@ def main():
         ver = json.load(f)
     c = Checks()
     pe = pefile.PE(module)
-    warnings = pe.get_warnings()
+    res = resources(pe)
+    warnings = unexplained_warnings(pe, res, os.path.getsize(module))
     c.check(not warnings, "pefile warnings: %s" % warnings)
     check_shape(c, pe)
-    res = resources(pe)
     check_tree(c, pe, res, listing)
+    check_sharing(c, res)
     if stage:
         check_stage(c, pe, res, stage)
     check_version(c, pe, ver)

@@ -18,7 +18,7 @@ std::string jsonId(const skin::ResId& id) {
 // part by part, and the bytes the module spends, so that the gap is explained.
 std::string sizesText(const skin::SizeBudget& b) {
   std::string out;
-  char line[160];
+  char line[256];
   auto row = [&](const skin::SizePart& p) {
     std::snprintf(line, sizeof line, "  %-30s %10llu%s%s\n", p.part.c_str(),
                   static_cast<unsigned long long>(p.bytes), p.note.empty() ? "" : "  ",
@@ -28,6 +28,14 @@ std::string sizesText(const skin::SizeBudget& b) {
   out += "least for this content:\n";
   for (const auto& p : b.minimum) row(p);
   row({"total", b.minimumTotal, ""});
+  const skin::Sharing& sh = b.sharing;
+  std::snprintf(
+      line, sizeof line,
+      "shared content: %zu of %zu resources hold bytes an earlier one holds; stored once, "
+      "%llu of %llu bytes suffice (%llu saved)\n",
+      sh.reusing, sh.reusing + sh.contents, static_cast<unsigned long long>(sh.bytes - sh.saved),
+      static_cast<unsigned long long>(sh.bytes), static_cast<unsigned long long>(sh.saved));
+  out += line;
   out += "this module:\n";
   for (const auto& p : b.module) row(p);
   row({"total", b.fileSize, ""});
@@ -54,6 +62,10 @@ std::string sizesJson(const skin::SizeBudget& b) {
   };
   return "{\n  \"least\": " + list(b.minimum) +
          ",\n  \"leastTotal\": " + std::to_string(b.minimumTotal) +
+         ",\n  \"sharing\": {\"contents\":" + std::to_string(b.sharing.contents) +
+         ",\"reusing\":" + std::to_string(b.sharing.reusing) +
+         ",\"bytes\":" + std::to_string(b.sharing.bytes) +
+         ",\"saved\":" + std::to_string(b.sharing.saved) + "}" +
          ",\n  \"module\": " + list(b.module) + ",\n  \"size\": " + std::to_string(b.fileSize) +
          "\n}\n";
 }
@@ -71,8 +83,11 @@ SKIN_COMMAND(ls, "MODULE [--json] [--sizes]", "list the resources of a module",
              "  --sizes  in place of the list: the least bytes a PE file needs for this\n"
              "           content (headers, resource directory, names, data entries, data\n"
              "           and its alignment, version record, code, imports, file alignment),\n"
-             "           part by part, beside the bytes the module spends; with --json,\n"
-             "           {\"least\",\"leastTotal\",\"module\",\"size\"}") {
+             "           part by part, each distinct content counted once (data entries may\n"
+             "           share bytes), then how many resources hold bytes an earlier one\n"
+             "           holds and the bytes that saves, beside the bytes the module spends;\n"
+             "           with --json, {\"least\",\"leastTotal\",\"sharing\",\"module\",\"size\"},\n"
+             "           sharing {\"contents\",\"reusing\",\"bytes\",\"saved\"}") {
   std::string path;
   bool json = false, sizes = false;
   if (int rc = skin::cli::moduleArgs(skin_cmd_def_ls, args, path,

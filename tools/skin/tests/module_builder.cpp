@@ -460,8 +460,9 @@ Bytes buildModule(const ModuleSpec& spec, ModuleLayout* layout) {
   std::vector<std::uint32_t> dirOffsets;
   std::uint32_t firstEntry = 0;
   const std::uint32_t rsrcRva = nextRva;
-  Bytes rsrc = buildResources(spec, spec.version ? &*spec.version : nullptr, rsrcRva, &dirOffsets,
-                              &firstEntry);
+  Bytes rsrc = spec.rawResources ? spec.rawResources(rsrcRva)
+                                 : buildResources(spec, spec.version ? &*spec.version : nullptr,
+                                                  rsrcRva, &dirOffsets, &firstEntry);
   resourceDir = {rsrcRva, static_cast<std::uint32_t>(rsrc.size())};
   const std::uint32_t rsrcSize = static_cast<std::uint32_t>(rsrc.size());
   sections.push_back({".rsrc", 0x40000040, std::move(rsrc)});

@@ -44,6 +44,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -112,6 +113,10 @@ struct ModuleSpec {
   bool relocations = true;
   std::vector<std::string> imports = {"KERNEL32.dll"};
   std::vector<std::string> exports;
+  // When set, the .rsrc section's contents for a section placed at the RVA
+  // it is given, in place of the tree built from `resources` and `version`
+  // (a section written by another tool, say, with its addresses fixed up).
+  std::function<Bytes(std::uint32_t rva)> rawResources;
 
   ModuleSpec& html(std::string_view name, Bytes bytes);
   ModuleSpec& html(std::string_view name, std::string_view text);

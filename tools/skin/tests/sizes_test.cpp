@@ -113,6 +113,54 @@ TEST(Sizes, TheLeastForTheContentPartByPart) {
   }
 }
 
+std::string dataNote(const skin::SizeBudget& b) {
+  for (const auto& p : b.minimum)
+    if (p.part == "resource data") return p.note;
+  return "";
+}
+
+TEST(Sizes, EqualContentsCountOnceAndTheSavingIsSaid) {
+  // A and B hold the same five bytes, C their first three (a prefix is a
+  // content of its own). The builder stores each resource apart; the least
+  // stores the five bytes once.
+  ModuleSpec s;
+  s.html("EN_US/A.HTM", "abcde").html("EN_US/B.HTM", "abcde").html("EN_US/C.HTM", "abc");
+  const skin::Module m(skin::test::buildModule(s));
+  const skin::SizeBudget b = skin::sizeBudget(m);
+  const std::map<std::string, std::uint64_t> least = {
+      {"resource directory tables", 16 * (1 + 2 + 4)},
+      {"resource directory entries", 8 * (2 + 4 + 4)},
+      {"name strings", 3 * (2 + 2 * 11)},
+      {"resource data entries", 16 * 4},  // every resource keeps its entry
+      {"resource data", 5 + 3},
+      {"version record", kVersion},
+      {"alignment of data", 3 + 1 + pad4(kVersion) + 3},  // "abcde", "abc", ..., the imports' 105
+  };
+  for (const auto& [part, bytes] : least) EXPECT_EQ(b.least(part), bytes) << part;
+  EXPECT_EQ(b.sharing.contents, 3u);  // "abcde", "abc", the version record
+  EXPECT_EQ(b.sharing.reusing, 1u);   // B
+  EXPECT_EQ(b.sharing.bytes, 13u + kVersion);
+  EXPECT_EQ(b.sharing.saved, 5u);
+  EXPECT_NE(dataNote(b).find("3 resources, 2 distinct contents, each stored once"),
+            std::string::npos);
+
+  skin::test::TempDir dir;
+  const auto bytes = skin::test::buildModule(s);
+  dir.write("m.dll", std::string(bytes.begin(), bytes.end()));
+  auto r = skin::test::runSkin({"ls", (dir.path / "m.dll").string(), "--sizes"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string want =
+      "shared content: 1 of 4 resources hold bytes an earlier one holds; stored once, " +
+      std::to_string(8 + kVersion) + " of " + std::to_string(13 + kVersion) +
+      " bytes suffice (5 saved)\n";
+  EXPECT_NE(r.out.find(want), std::string::npos) << r.out;
+  r = skin::test::runSkin({"ls", (dir.path / "m.dll").string(), "--sizes", "--json"});
+  EXPECT_NE(r.out.find("\"sharing\": {\"contents\":3,\"reusing\":1,\"bytes\":" +
+                       std::to_string(13 + kVersion) + ",\"saved\":5}"),
+            std::string::npos)
+      << r.out;
+}
+
 TEST(Sizes, TheModuleSideNamesEachSectionAndTheHeaders) {
   const skin::Module m(skin::test::buildModule(twoPages()));
   const skin::SizeBudget b = skin::sizeBudget(m);

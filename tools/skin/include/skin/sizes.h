@@ -8,8 +8,10 @@
 //   - the read-only section: the import table, the base relocations, the
 //     export directory, any other read-only data, then the resource tree:
 //     its directory tables and entries, each name string once (UTF-16 with
-//     its length), the data entries, and the data of every resource starting
-//     on a DWORD (the version record apart);
+//     its length), the data entries, and each distinct content once, on a
+//     DWORD boundary: a data entry may point at bytes another entry points
+//     at, so resources with equal bytes share one copy (the version record
+//     counts apart, as does any resource that holds its bytes);
 //   - the code and the writable data as the module has them;
 //   - each section's file data and the headers padded to 512 bytes, the
 //     least file alignment of an image whose sections are page aligned;
@@ -34,6 +36,15 @@ struct SizePart {
   std::string note;  // counts behind the figure, e.g. "580 names"
 };
 
+// Resources whose bytes equal those of another: the least stores such a
+// content once and points every data entry that holds it at that copy.
+struct Sharing {
+  std::size_t contents = 0;  // distinct contents
+  std::size_t reusing = 0;   // resources whose content an earlier resource (tree order) holds
+  std::uint64_t bytes = 0;   // every resource's bytes, each counted
+  std::uint64_t saved = 0;   // the bytes of the reusing resources, not stored again
+};
+
 struct SizeBudget {
   static constexpr std::uint32_t kFileAlignment = 512;
   static constexpr std::uint32_t kDataAlignment = 4;
@@ -41,6 +52,7 @@ struct SizeBudget {
   std::uint64_t minimumTotal = 0;
   std::vector<SizePart> module;  // sums to fileSize
   std::uint64_t fileSize = 0;
+  Sharing sharing;
   // The figure of one part of `minimum` (0 when there is no such part).
   std::uint64_t least(const std::string& part) const;
 };

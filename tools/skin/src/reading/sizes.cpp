@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <set>
+#include <span>
 #include <string>
+#include <unordered_map>
 
 #include "bounded.h"
 
@@ -15,6 +17,16 @@ constexpr std::size_t kMaxThunks = 65536;
 
 std::uint64_t alignUp(std::uint64_t n, std::uint64_t a) {
   return (n + a - 1) / a * a;
+}
+
+// FNV-1a: finds equal contents without comparing every pair.
+std::uint64_t contentDigest(std::span<const std::uint8_t> b) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (std::uint8_t c : b) {
+    h ^= c;
+    h *= 0x100000001b3ull;
+  }
+  return h ^ b.size();
 }
 
 std::string count(std::uint64_t n, const char* one, const char* many) {
@@ -93,7 +105,11 @@ SizeBudget sizeBudget(const Module& module) {
   std::size_t tables = 1, entries = 0, leaves = 0;
   std::set<std::u16string> names;
   std::uint64_t html = 0, version = 0, padding = 0;
-  std::size_t htmlCount = 0;
+  std::size_t htmlCount = 0, htmlContents = 0;
+  // Each distinct content seen so far, by a digest of its bytes. The data
+  // spans point into the module (a tolerant read gives each whole or not at
+  // all, so the size is the span's).
+  std::unordered_multimap<std::uint64_t, std::span<const std::uint8_t>> contents;
   for (const TypeEntry& t : module.tree().types) {
     ++entries;
     if (t.id.named) names.insert(t.id.name);
@@ -106,8 +122,24 @@ SizeBudget sizeBudget(const Module& module) {
         ++leaves;
         if (l.id.named) names.insert(l.id.name);
         const bool isVersion = !t.id.named && t.id.id == kRtVersion;
-        (isVersion ? version : html) += l.data.size;
         htmlCount += isVersion ? 0 : 1;
+        b.sharing.bytes += l.data.size;
+        // A content that an earlier resource holds already is stored once:
+        // this resource's data entry points at that copy.
+        const std::span<const std::uint8_t> bytes = l.data.bytes;
+        bool stored = false;
+        auto [lo, hi] = contents.equal_range(contentDigest(bytes));
+        for (auto it = lo; it != hi && !stored; ++it)
+          stored = std::equal(bytes.begin(), bytes.end(), it->second.begin(), it->second.end());
+        if (stored) {
+          ++b.sharing.reusing;
+          b.sharing.saved += l.data.size;
+          continue;
+        }
+        contents.emplace(contentDigest(bytes), bytes);
+        ++b.sharing.contents;
+        htmlContents += isVersion ? 0 : 1;
+        (isVersion ? version : html) += l.data.size;
         padding += alignUp(l.data.size, SizeBudget::kDataAlignment) - l.data.size;
       }
     }
@@ -182,7 +214,9 @@ SizeBudget sizeBudget(const Module& module) {
   add("resource directory entries", 8 * entries, count(entries, "entry", "entries"));
   add("name strings", strings, count(names.size(), "name", "names"));
   add("resource data entries", 16 * leaves, count(leaves, "entry", "entries"));
-  add("resource data", html, count(htmlCount, "resource", "resources"));
+  add("resource data", html,
+      count(htmlCount, "resource", "resources") + ", " +
+          count(htmlContents, "distinct content", "distinct contents") + ", each stored once");
   add("version record", version);
   add("alignment of data", padding,
       "each resource, the names and each table on a " + std::to_string(SizeBudget::kDataAlignment) +
