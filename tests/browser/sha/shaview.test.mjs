@@ -93,6 +93,10 @@ describe('sharing rules page: commands', () => {
       [['net', 'ALERT_ADDRULE_ERROR', 0]], ['OnShareAdd']],
     ['add failing with no code', { sha: { OnShareAdd: fn({ returns: false }), ErrorCode: 0 } }, 'OnAdd',
       [['net', 'ALERT_ADDRULE_ERROR', 0]], ['OnShareAdd']],
+    // only false is a failed add: an answer of nothing or 0 shows no message, whatever the code
+    ['add answered with nothing', { sha: { OnShareAdd: fn({ returns: undefined }), ErrorCode: OVER_MAX } }, 'OnAdd',
+      [], ['OnShareAdd']],
+    ['add answered 0', { sha: { OnShareAdd: fn({ returns: 0 }), ErrorCode: 183 } }, 'OnAdd', [], ['OnShareAdd']],
     ['edit with nothing selected', { sha: { GetSelectedRuleCount: fn({ returns: 0 }) } }, 'OnEdit',
       [['sha', 'ALERT_SELECT_EDIT_SHA', 0]], ['GetSelectedRuleCount']],
     ['edit with a negative count', { sha: { GetSelectedRuleCount: fn({ returns: -1 }) } }, 'OnEdit',
