@@ -177,3 +177,22 @@ describe('sharing rules page: failures', () => {
     }
   });
 });
+
+describe('sharing rules page: heading rows', () => {
+  // Top paddings of [heading, command strip] of each row: the rule row's strip sits 9 px
+  // down, the folder row's strip has none (only its heading has 2 px).
+  for (const locale of LOCALES) {
+    test(`${locale}: the top paddings of the two headings and their command strips`, async () => {
+      const p = await open(locale);
+      try {
+        const rows = await p.eval(() => {
+          const pad = (el) => getComputedStyle(el).paddingTop;
+          return Array.from(document.querySelectorAll('.txtlink_03')).map((strip) => [pad(strip.previousElementSibling), pad(strip)]);
+        });
+        assert.deepEqual(rows, [['11px', '9px'], ['2px', '0px']]);
+      } finally {
+        await p.close();
+      }
+    });
+  }
+});
