@@ -73,6 +73,7 @@ function OnOk()
 	action = parseInt(list.options[list.selectedIndex].value, 10);
 	g_shaadd.RuleAction = action;
 
-	if (!g_shaadd.OnOk())
+	// only false is a refusal: the host closes the dialog when it has stored the rule
+	if (g_shaadd.OnOk() === false)
 		g_shaadd.ShowMsgBox(ALERT_ADDRULE_ERROR + "\n errorcode=" + String(g_shaadd.ErrorCode), MB_OK);
 }

@@ -29,7 +29,8 @@ function OnUnload()
 function OnAdd()
 {
 	try {
-		if (!g_shactrl.OnShareAdd()) {
+		// false is a failed add; a cancelled dialog answers otherwise and shows nothing
+		if (g_shactrl.OnShareAdd() === false) {
 			if (g_shactrl.ErrorCode == VD_ERROR_OVER_MAX_RULE)
 				g_netctrl.ShowMsgBox(ALERT_OVER_MAX_RULE, MB_OK);
 			else

@@ -40,13 +40,13 @@ const SEED = {
     { name: 'Music', path: 'D:\\Media\\Music' },
   ],
   ipsRules: [
-    { name: 'PortScan', enabled: true, category: 1, description: 'Detects a scan of many ports from one address' },
+    { name: 'PortScan', enabled: true, category: 1, description: 'Detects a port scan' },
     { name: 'Blaster', enabled: true, category: 3, description: 'Blocks the RPC DCOM worm' },
-    { name: 'NetBus', enabled: true, category: 4, description: 'Blocks the NetBus remote control trojan' },
+    { name: 'NetBus', enabled: true, category: 4, description: 'Blocks the NetBus trojan' },
     { name: 'Sasser', enabled: false, category: 3, description: 'Blocks the LSASS worm' },
-    { name: 'Keylog.A', enabled: true, category: 5, description: 'Detects a key logger sending data' },
+    { name: 'Keylog.A', enabled: true, category: 5, description: 'Detects a key logger' },
     { name: 'Probe', enabled: false, category: 0, description: 'Unclassified probe' },
-    { name: 'Nimda.E', enabled: true, category: 9, description: 'A rule of a category newer than the page' },
+    { name: 'Nimda.E', enabled: true, category: 3, description: 'Blocks the Nimda worm' },
   ],
 };
 

@@ -158,3 +158,72 @@ describe('translated page texts', () => {
     });
   }
 });
+
+// One word for each rule command in a locale: the Add, Edit and Delete links of the three tab
+// pages that carry them read the same, and every add or edit dialog's title uses the word of
+// its command ("Edit" on a tab and "Modify" in the dialog it opens would be two names for one
+// action).
+const COMMAND_PAGES = ['APPVIEW.HTM', 'NETVIEW.HTM', 'SHAVIEW.HTM'];
+const TITLES = {
+  add: [['APPADD.HTM', 'title'], ['NETADDPORT.HTM', 'title_add'], ['NETADDIP.HTM', 'title_add'], ['SHAADD.HTM', 'title_add']],
+  edit: [['APPEDIT.HTM', 'title'], ['NETADDPORT.HTM', 'title_edit'], ['NETADDIP.HTM', 'title_edit'], ['SHAADD.HTM', 'title_edit']],
+};
+
+// The caption after each command icon of a page, in document order: {add: [...], edit: [...], del: [...]}.
+export function commandWords(html) {
+  const out = { add: [], edit: [], del: [] };
+  for (const m of html.matchAll(/icon_(add|edit|del)\.gif"[^>]*>([^<]*)/g)) out[m[1]].push(decodeEntities(m[2]).trim());
+  return out;
+}
+
+// The text of the title element: by id, or the first element of class "title".
+export function titleText(html, which) {
+  const re = which === 'title' ? /class="title"[^>]*>([^<]*)</ : new RegExp(`id="${which}"[^>]*>([^<]*)<`);
+  const m = re.exec(html);
+  return m ? decodeEntities(m[1]).replace(/\s+/g, ' ').trim() : null;
+}
+
+// Every place where the locale names a command otherwise than its first tab page does.
+export function commandFaults(read) {
+  const faults = [];
+  const words = COMMAND_PAGES.map((p) => [p, commandWords(read(p))]);
+  const [, first] = words[0];
+  for (const cmd of ['add', 'edit', 'del']) {
+    const word = first[cmd][0];
+    for (const [page, w] of words) {
+      // the sharing page's second Delete icon is the "Disable Sharing" strip, another command
+      const own = page === 'SHAVIEW.HTM' && cmd === 'del' ? w[cmd].slice(0, 1) : w[cmd];
+      for (const x of own) if (x !== word) faults.push(`${page}: ${cmd} "${x}", ${COMMAND_PAGES[0]} "${word}"`);
+    }
+    for (const [page, which] of TITLES[cmd] || []) {
+      const t = titleText(read(page), which);
+      if (t === null || !t.includes(word)) faults.push(`${page} ${which}: "${t}" lacks "${word}"`);
+    }
+  }
+  return faults;
+}
+
+describe('one word per command', () => {
+  test('a second word for Edit is found on the tab page and in the dialog title', () => {
+    const pages = {
+      'APPVIEW.HTM': '<a><img src="img/icon_add.gif"> 追加</a><a><img src="img/icon_edit.gif" border="0"> 修正</a><a><img src="img/icon_del.gif"> 削除</a>',
+      'NETVIEW.HTM': '<img src="img/icon_add.gif"> 追加<img src="img/icon_edit.gif"> 編集<img src="img/icon_del.gif"> 削除',
+      'SHAVIEW.HTM': '<img src="img/icon_add.gif"> 追加<img src="img/icon_edit.gif"> 修正<img src="img/icon_del.gif"> 削除<img src="img/icon_del.gif"> 共有解除',
+      'APPADD.HTM': '<div class="title">プログラム規則の追加</div>',
+      'APPEDIT.HTM': '<div class="title">プログラム規則の修正</div>',
+      'NETADDPORT.HTM': '<div id="title_add">ポート規則の追加</div><div id="title_edit" style="display:none;">ポート規則の編集</div>',
+      'NETADDIP.HTM': '<div id="title_add">IP規則の追加</div><div id="title_edit">IP規則の修正</div>',
+      'SHAADD.HTM': '<span id="title_add">共有規則の追加</span><span id="title_edit"\n\tstyle="display:none;">共有規則の修正</span>',
+    };
+    assert.deepEqual(commandFaults((p) => pages[p]), [
+      'NETVIEW.HTM: edit "編集", APPVIEW.HTM "修正"',
+      'NETADDPORT.HTM title_edit: "ポート規則の編集" lacks "修正"',
+    ]);
+  });
+
+  for (const locale of LOCALES) {
+    test(`${locale}: Add, Edit and Delete read the same on every tab page and in the dialog titles`, () => {
+      assert.deepEqual(commandFaults((page) => read(locale, page)), []);
+    });
+  }
+});

@@ -46,8 +46,12 @@ export function el(doc, tag, attrs = {}, text) {
   return e;
 }
 
+// A control draws its text in the font of the page around it (its face and size, which each
+// locale's style sheet sets), as the console's controls take the font of the window they sit
+// in; the line height is the control's own.
 export const BASE_CSS = `
-:host { display: block; font: 12px Tahoma, Verdana, Arial, sans-serif; color: #000; }
+:host { display: block; font-family: inherit; font-size: inherit; font-weight: normal; line-height: normal;
+  color: #000; }
 * { box-sizing: border-box; }
 table, input, select, button { font: inherit; color: inherit; }
 `;

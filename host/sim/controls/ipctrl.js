@@ -1,15 +1,19 @@
-// The console's IP address input: four fields of up to three digits, sharing the width of its
-// placeholder. "." or a third digit moves to the next field.
+// The console's IP address input: four fields of up to three digits and the dots between
+// them, in the width of its placeholder. "." or a third digit moves to the next field.
+// Each field is at least three digits wide and the dots take no more room than their glyph,
+// so that a full address ("255.255.255.255") shows whole in the narrowest placeholder a page
+// gives (91 px in the PT_BR IP rule dialog); a wider placeholder shares its room among the
+// four fields.
 
 import { controlRoot, el, BASE_CSS } from './common.js';
 
 const CSS = BASE_CSS + `
-.ip { display: flex; align-items: center; width: 100%; min-width: 72px; border: 1px solid #7f9db9;
-  background: #fff; height: 18px; padding: 0 2px; }
+.ip { display: flex; align-items: center; width: 100%; border: 1px solid #7f9db9;
+  background: #fff; height: 18px; padding: 0 1px; }
 .ip.disabled { background: #ebebe4; }
-input { flex: 1 1 0; min-width: 0; width: 0; border: 0; text-align: center; font: inherit; padding: 0;
+input { flex: 1 1 3ch; min-width: 3ch; width: 3ch; border: 0; text-align: center; font: inherit; padding: 0;
   outline: none; background: transparent; }
-span { padding: 0 1px; }
+span { flex: none; padding: 0; }
 `;
 
 export class IpControl {

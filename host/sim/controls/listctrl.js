@@ -1,11 +1,14 @@
 // The console's list control: a report list with column headers of given widths, full-row
 // selection (single, or several with Ctrl and Shift), keyboard moves, and an "open" action
-// on double-click or Enter.
+// on double-click or Enter. It draws no frame of its own: the page's placeholder (class
+// box_fw) is the frame around it. Every column has the width the page gave it, except that
+// the last one also takes the room the columns leave free, so that no strip of the list
+// stays unused beside it.
 
 import { controlRoot, el, BASE_CSS } from './common.js';
 
 const CSS = BASE_CSS + `
-.list { width: 100%; height: 100%; border: 1px solid #7f9db9; background: #fff; overflow: auto;
+.list { width: 100%; height: 100%; background: #fff; overflow: auto;
   outline: none; user-select: none; cursor: default; }
 .list:focus-visible { outline: 1px dotted #000; outline-offset: -2px; }
 table { border-collapse: collapse; table-layout: fixed; }
@@ -35,10 +38,14 @@ export class ListControl {
     this.box = el(this.doc, 'div', { class: 'list', tabindex: '0', role: 'grid', part: 'list',
       'aria-multiselectable': String(multi) });
     this.table = el(this.doc, 'table');
+    // the table is as wide as the columns, or as the list where that is wider; the last
+    // column, whose width is left open, takes what is over
     const total = columns.reduce((s, c) => s + c.width, 0);
-    this.table.style.width = total + 'px';
+    this.table.style.width = `max(${total}px, 100%)`;
     const colgroup = el(this.doc, 'colgroup');
-    for (const c of columns) colgroup.appendChild(el(this.doc, 'col', { style: `width:${c.width}px` }));
+    columns.forEach((c, i) => {
+      colgroup.appendChild(el(this.doc, 'col', i < columns.length - 1 ? { style: `width:${c.width}px` } : {}));
+    });
     const head = el(this.doc, 'tr', { role: 'row' });
     for (const c of columns) head.appendChild(el(this.doc, 'th', { role: 'columnheader' }, c.caption));
     const thead = el(this.doc, 'thead');

@@ -1,16 +1,8 @@
 // The intrusion-prevention controller: the list of intrusion prevention rules.
 
 import { Controller } from './base.js';
-import { BoundList } from './lists.js';
+import { BoundList, codeCaption } from './lists.js';
 import { arrayArg } from '../controls/common.js';
-
-// The caption of a coded value from the captions the page handed over. A value that has no
-// caption (a category newer than the page's list) is written as its number, as the console
-// does.
-function caption(captions, index) {
-  const c = captions && Number.isInteger(index) && index >= 0 ? captions[index] : undefined;
-  return c === undefined ? String(index) : c;
-}
 
 export class IpsCtrl extends Controller {
   constructor(host, win) {
@@ -26,7 +18,7 @@ export class IpsCtrl extends Controller {
   CreateIpsList(placeholder, captions, widths) {
     this._list = new BoundList(this, 'CreateIpsList', placeholder, captions, widths, {
       source: () => this._host.model.ipsRules,
-      row: (r) => [r.name, caption(this._flags, r.enabled ? 0 : 1), caption(this._cats, r.category), r.description],
+      row: (r) => [r.name, codeCaption(this._flags, r.enabled ? 0 : 1), codeCaption(this._cats, r.category), r.description],
     });
     return this._ok(true);
   }

@@ -43,3 +43,11 @@ export function actionCaption(captions, allowed) {
   const c = captions ? captions[allowed ? 0 : 1] : undefined;
   return c === undefined ? (allowed ? 'Allow' : 'Block') : String(c);
 }
+
+// The caption of a coded value (a category, a status, a result) from the captions the page
+// handed over, by position. A code that names no caption (one newer than the page's list, or
+// none at all) leaves its cell empty, as the log detail dialog leaves such a field.
+export function codeCaption(captions, code) {
+  const c = captions && Number.isInteger(code) && code >= 0 ? captions[code] : undefined;
+  return c === undefined ? '' : String(c);
+}

@@ -2,7 +2,7 @@
 // and log detail dialogs.
 
 import { Controller, DialogObject, checkPageName } from './base.js';
-import { BoundList } from './lists.js';
+import { BoundList, codeCaption } from './lists.js';
 import { arrayArg, placeholderArg } from '../controls/common.js';
 import { DateControl } from '../controls/datectrl.js';
 import { hostError } from '../hostobject.js';
@@ -38,11 +38,10 @@ export class LogCtrl extends Controller {
   }
 
   CreateLogList(placeholder, captions, widths) {
-    const caption = (arr, i) => (arr && i >= 0 && i < arr.length ? arr[i] : '');
     this._list = new BoundList(this, 'CreateLogList', placeholder, captions, widths, {
       source: () => this._entries,
-      row: (e) => [e.time, caption(this._cats, e.category), e.name, e.filename, e.ip,
-        e.port > 0 ? String(e.port) : '', caption(this._actions, e.action)],
+      row: (e) => [e.time, codeCaption(this._cats, e.category), e.name, e.filename, e.ip,
+        e.port > 0 ? String(e.port) : '', codeCaption(this._actions, e.action)],
       multi: false,
       onOpen: (id) => this._detail(id),
     });

@@ -16,7 +16,7 @@ export const LOCALE = {
   },
   ES_LA: {
     date: 'Fecha :', search: 'Buscar', settings: 'Configuración de registros', settingsClass: 'btn5', searchPad: '0px',
-    cols: ['Hora', 'Función', 'Nombre', 'Programa', 'Dirección IP', 'Número de puerto', 'Acción'],
+    cols: ['Hora', 'Función', 'Nombre', 'Programa', 'Dirección IP', 'Puerto', 'Acción'],
     details: 'Detalles', info: 'Información detallada',
     labels: ['Hora :', 'Función :', 'Acción :', '- Dirección IP :', '- Número de puerto :', '- Archivo del programa :', '- Ruta del programa :', '- Descripción :'],
     ok: 'Aceptar', cancel: 'Cancelar',
@@ -24,7 +24,7 @@ export const LOCALE = {
   },
   JP_JP: {
     date: '日付 :', search: '検索', settings: 'ログ設定', settingsClass: 'btn4', searchPad: '',
-    cols: ['時刻', '機能', '名前', 'プログラム', 'IPアドレス', 'ポート番号', '動作'],
+    cols: ['時刻', '機能', '名前', 'プログラム', 'IPアドレス', 'ポート', '動作'],
     details: '詳細', info: '詳細情報',
     labels: ['時刻 :', '機能 :', '動作 :', '- IPアドレス :', '- ポート番号 :', '- プログラムファイル :', '- プログラムパス :', '- 説明 :'],
     ok: 'OK', cancel: 'キャンセル',
@@ -32,7 +32,7 @@ export const LOCALE = {
   },
   KO_KR: {
     date: '날짜 :', search: '검색', settings: '로그 설정', settingsClass: 'btn4', searchPad: '',
-    cols: ['시간', '기능', '이름', '프로그램', 'IP 주소', '포트 번호', '동작'],
+    cols: ['시간', '기능', '이름', '프로그램', 'IP 주소', '포트', '동작'],
     details: '상세 정보', info: '세부 정보',
     labels: ['시간 :', '기능 :', '동작 :', '- IP 주소 :', '- 포트 번호 :', '- 프로그램 파일 :', '- 프로그램 경로 :', '- 설명 :'],
     ok: '확인', cancel: '취소',
@@ -40,7 +40,7 @@ export const LOCALE = {
   },
   PT_BR: {
     date: 'Data :', search: 'Pesquisar', settings: 'Configurações de log', settingsClass: 'btn5', searchPad: '0px',
-    cols: ['Hora', 'Função', 'Nome', 'Programa', 'Endereço IP', 'Número da porta', 'Ação'],
+    cols: ['Hora', 'Função', 'Nome', 'Programa', 'Endereço IP', 'Porta', 'Ação'],
     details: 'Detalhes', info: 'Informações detalhadas',
     labels: ['Hora :', 'Função :', 'Ação :', '- Endereço IP :', '- Número da porta :', '- Arquivo do programa :', '- Caminho do programa :', '- Descrição :'],
     ok: 'OK', cancel: 'Cancelar',

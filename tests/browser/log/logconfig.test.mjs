@@ -213,3 +213,31 @@ describe('log settings in each locale', () => {
     });
   }
 });
+
+describe('log settings: each button beside its caption', () => {
+  // The sheet starts every element with no margin, so the room between a radio button and its
+  // caption is the page's own: some pixels between them, and the two centred on one line.
+  for (const locale of LOCALES) {
+    test(`${locale}: a gap between every button and its caption, both on one middle line`, async () => {
+      const p = await openLogPage(locale, 'LOGCONFIG.HTM', { external: { LogOption: 2 } });
+      try {
+        const rows = await p.eval(() => Array.from(document.getElementsByName('log_option')).map((b) => {
+          const r = b.getBoundingClientRect();
+          const l = document.querySelector(`label[for=${b.id}]`);
+          // the caption's text itself, without the label's padding
+          const range = document.createRange();
+          range.selectNodeContents(l);
+          const t = range.getBoundingClientRect();
+          return { gap: Math.round(t.left - r.right), middle: Math.abs((r.top + r.bottom) / 2 - (t.top + t.bottom) / 2) };
+        }));
+        assert.equal(rows.length, 4);
+        for (const [i, r] of rows.entries()) {
+          assert.ok(r.gap >= 3 && r.gap <= 8, `button ${i}: ${r.gap} px to its caption`);
+          assert.ok(r.middle <= 2, `button ${i}: middles ${r.middle} px apart`);
+        }
+      } finally {
+        await p.close();
+      }
+    });
+  }
+});

@@ -155,7 +155,7 @@ describe('preview: sharing rules', () => {
 });
 
 describe('preview: intrusion prevention', () => {
-  test('the list with the page captions, a category without one shown as its number; the tab goes with OptUseIps', async () => {
+  test('the list with the page captions, a category without one shown as an empty cell; the tab goes with OptUseIps', async () => {
     const tp = await openPreview('locale=EN_US&level=0&ips=1');
     try {
       let main = await mainReady(tp);
@@ -165,7 +165,18 @@ describe('preview: intrusion prevention', () => {
       assert.deepEqual(byName.Blaster, ['Enabled', 'Worm']);
       assert.deepEqual(byName.Sasser, ['Disabled', 'Worm']);
       assert.deepEqual(byName.Probe, ['Disabled', 'Unknown']);
-      assert.deepEqual(byName['Nimda.E'], ['Enabled', '9']);
+      assert.deepEqual(byName['Nimda.E'], ['Enabled', 'Worm']);
+      // every rule of the console's own list has a category the page names
+      assert.ok(r.every((x) => x[2] !== ''), JSON.stringify(r));
+      // a category newer than the page's captions (6 and on) is left empty, never a bare number
+      await tp.page.evaluate(() => {
+        const m = window.__kestrixHost.model;
+        m.add('ipsRules', { name: 'Future.A', enabled: true, category: 9, description: 'A category newer than the page' });
+        m.add('ipsRules', { name: 'Future.B', enabled: false, category: 6, description: 'Just past the last caption' });
+      });
+      const more = await waitRows(ips, 'div_ipslist', (x) => x.length === r.length + 2, 'the two new rules');
+      const after = Object.fromEntries(more.map((x) => [x[0], x.slice(1, 3)]));
+      assert.deepEqual([after['Future.A'], after['Future.B']], [['Enabled', ''], ['Disabled', '']]);
       assert.deepEqual(tp.dialogs, []);
 
       await tp.page.locator('#opt-ips').uncheck();

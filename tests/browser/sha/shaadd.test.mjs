@@ -81,6 +81,9 @@ describe('sharing rule dialog: OK', () => {
       [[(t) => `${t.ALERT_ADDRULE_ERROR}\n errorcode=849470729`, 0]], 1, true],
     ['a store failure while editing', { AddFlag: false, OnOk: fn({ returns: false }), ErrorCode: 5 }, '0',
       [[(t) => `${t.ALERT_ADDRULE_ERROR}\n errorcode=5`, 0]], 0, true],
+    // only false is a refusal: an answer of nothing or 0 shows no message, whatever the code
+    ['a store answered with nothing', { OnOk: fn({ returns: undefined }), ErrorCode: 5 }, '1', [], 1, true],
+    ['a store answered 0', { AddFlag: false, OnOk: fn({ returns: 0 }), ErrorCode: OVER_MAX }, '0', [], 0, true],
   ];
   for (const [what, dlg, choose, want, written, stored] of CASES) {
     test(what, async () => {

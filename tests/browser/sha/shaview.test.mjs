@@ -93,6 +93,10 @@ describe('sharing rules page: commands', () => {
       [['net', 'ALERT_ADDRULE_ERROR', 0]], ['OnShareAdd']],
     ['add failing with no code', { sha: { OnShareAdd: fn({ returns: false }), ErrorCode: 0 } }, 'OnAdd',
       [['net', 'ALERT_ADDRULE_ERROR', 0]], ['OnShareAdd']],
+    // only false is a failed add: an answer of nothing or 0 shows no message, whatever the code
+    ['add answered with nothing', { sha: { OnShareAdd: fn({ returns: undefined }), ErrorCode: OVER_MAX } }, 'OnAdd',
+      [], ['OnShareAdd']],
+    ['add answered 0', { sha: { OnShareAdd: fn({ returns: 0 }), ErrorCode: 183 } }, 'OnAdd', [], ['OnShareAdd']],
     ['edit with nothing selected', { sha: { GetSelectedRuleCount: fn({ returns: 0 }) } }, 'OnEdit',
       [['sha', 'ALERT_SELECT_EDIT_SHA', 0]], ['GetSelectedRuleCount']],
     ['edit with a negative count', { sha: { GetSelectedRuleCount: fn({ returns: -1 }) } }, 'OnEdit',
@@ -172,4 +176,23 @@ describe('sharing rules page: failures', () => {
       await p.close();
     }
   });
+});
+
+describe('sharing rules page: heading rows', () => {
+  // Top paddings of [heading, command strip] of each row: the rule row's strip sits 9 px
+  // down, the folder row's strip has none (only its heading has 2 px).
+  for (const locale of LOCALES) {
+    test(`${locale}: the top paddings of the two headings and their command strips`, async () => {
+      const p = await open(locale);
+      try {
+        const rows = await p.eval(() => {
+          const pad = (el) => getComputedStyle(el).paddingTop;
+          return Array.from(document.querySelectorAll('.txtlink_03')).map((strip) => [pad(strip.previousElementSibling), pad(strip)]);
+        });
+        assert.deepEqual(rows, [['11px', '9px'], ['2px', '0px']]);
+      } finally {
+        await p.close();
+      }
+    });
+  }
 });
