@@ -303,6 +303,42 @@ TEST_F(Cli, NamesFromTheModuleAreEscapedAndBounded) {
       << r.err;
 }
 
+// A version string is text from the module like a name: a right-to-left
+// override, an escape sequence or a new line reaches the terminal escaped,
+// in the listing and in the JSON alike (which decodes to the same string).
+TEST_F(Cli, VersionStringsAreEscapedAsNamesAre) {
+  skin::test::VersionSpec v;
+  for (auto& [key, value] : v.tables[0].second) {
+    if (key == "FileDescription")
+      value =
+          "Kestrix \xe2\x80\xae"
+          "exe.txt";
+    if (key == "Comments") value = "\x1b]0;owned\x07\x1b[2Jline\none\xc2\x9b";
+  }
+  ModuleSpec s = small();
+  s.version = skin::test::buildVersionRecord(v);
+  const auto m = module(s).string();
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {{"version", m},
+       {"\"Kestrix \\u202eexe.txt\"", "\"\\u001b]0;owned\\u0007\\u001b[2Jline\\none\\u009b\""}},
+      {{"version", m, "--json"},
+       {"\"FileDescription\":\"Kestrix \\u202eexe.txt\"",
+        "\"Comments\":\"\\u001b]0;owned\\u0007\\u001b[2Jline\\none\\u009b\""}},
+  };
+  for (const Case& c : cases) {
+    Result r = run(c.args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const std::string& want : c.shown)
+      EXPECT_NE(r.out.find(want), std::string::npos) << want << "\n" << r.out;
+    EXPECT_EQ(r.out.find("\xe2\x80\xae"), std::string::npos) << "a raw override";
+    EXPECT_EQ(r.out.find("\xc2\x9b"), std::string::npos) << "a raw C1 control";
+    for (unsigned char ch : r.out) EXPECT_TRUE(ch >= 0x20 || ch == '\n') << int(ch);
+  }
+}
+
 TEST_F(Cli, ClearMessagesForFoldersAndNamesTooLong) {
   Result r = run({"ls", dir_.string()});
   EXPECT_EQ(r.code, 1);

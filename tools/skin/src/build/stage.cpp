@@ -123,6 +123,12 @@ std::string linkTarget(int dirfd, const std::string& name) {
   return n < 0 ? std::string("?") : shownName(std::string_view(buf, std::size_t(n)));
 }
 
+// How a link found in a tree of sources, or in a staged tree, is refused.
+std::string linkRefused(const std::string& shown, const std::string& target) {
+  return shown + ": a symbolic link (to " + target +
+         "); the sources hold regular files and folders only";
+}
+
 // Reads a regular file below `dirfd`; on failure returns nullopt and sets
 // `why`.
 std::optional<Bytes> readRegular(int dirfd, const std::string& name, std::string& why) {
@@ -238,8 +244,7 @@ std::size_t readFolder(int srcfd, const fs::path& src, const std::string& folder
         continue;
       }
       if (e.kind == Kind::Link) {
-        problems.add(shown + ": a symbolic link (to " + linkTarget(dirfd, e.name) +
-                     "); the sources hold regular files and folders only");
+        problems.add(linkRefused(shown, linkTarget(dirfd, e.name)));
         continue;
       }
       if (e.kind == Kind::Folder) {
@@ -617,8 +622,18 @@ std::vector<StagedEntry> listStaged(const fs::path& stageDir) {
   std::vector<StagedEntry> entries;
   for (const auto& loc : localeFolders()) {
     const fs::path root = stageDir / loc;
+    if (fs::is_symlink(root, ec))
+      throw InputError(
+          linkRefused(shownName(root.string()), shownName(fs::read_symlink(root, ec).string())));
     if (!fs::is_directory(root, ec)) continue;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
+      // A link is refused as staging refuses one: the script would take in
+      // whatever it points at.
+      if (e.is_symlink()) {
+        std::error_code ignored;
+        const fs::path target = fs::read_symlink(e.path(), ignored);
+        throw InputError(linkRefused(shownName(e.path().string()), shownName(target.string())));
+      }
       if (!e.is_regular_file()) continue;
       entries.push_back({loc + "/" + e.path().lexically_relative(root).generic_string(), e.path()});
     }
