@@ -10,7 +10,7 @@
 // Then the ratios of the 100x module to the module, which stay near 100 (or
 // below) when verify is linear in its input.
 //
-//   verify_bench SKIN MODULE
+//   verify_bench SKIN MODULE [KEEP]   (KEEP: a folder to leave the made modules in)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,13 +30,15 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Run {
-  double seconds = 0;
+  double seconds = 0;     // wall time
+  double cpuSeconds = 0;  // user and system time: what the run cost, however busy the machine
   long peakMib = 0;
   int exit = -1;
 };
 
 // One `skin verify MODULE`, its output thrown away.
 Run verifyOnce(const std::string& skin, const fs::path& module) {
+  std::fflush(nullptr);  // or the child would write our buffered lines again
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -50,24 +52,27 @@ Run verifyOnce(const std::string& skin, const fs::path& module) {
   ::wait4(pid, &status, 0, &usage);
   Run r;
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   r.peakMib = usage.ru_maxrss / 1024;
   r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
 }
 
-// The best of `n` runs (the least time; its peak).
+// The best of `n` runs (the least processor time; its wall time and peak).
 Run verify(const std::string& skin, const fs::path& module, int n) {
   Run best;
   for (int k = 0; k < n; ++k) {
     const Run r = verifyOnce(skin, module);
-    if (k == 0 || r.seconds < best.seconds) best = r;
+    if (k == 0 || r.cpuSeconds < best.cpuSeconds) best = r;
   }
   return best;
 }
 
 void print(const char* label, const fs::path& module, const Run& r) {
-  std::printf("skin verify, %s (%.1f MB): %.3f s, peak %ld MiB (exit %d)\n", label,
-              static_cast<double>(fs::file_size(module)) / 1e6, r.seconds, r.peakMib, r.exit);
+  std::printf("skin verify, %s (%.1f MB): %.3f s processor, %.3f s wall, peak %ld MiB (exit %d)\n",
+              label, static_cast<double>(fs::file_size(module)) / 1e6, r.cpuSeconds, r.seconds,
+              r.peakMib, r.exit);
 }
 
 // Every resource of `m` again, those of type 23 `times` times as long.
@@ -101,15 +106,17 @@ skin::Bytes manyTags(int tags) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: verify_bench SKIN MODULE\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: verify_bench SKIN MODULE [KEEP]\n");
     return 2;
   }
   const std::string skin = argv[1];
   const fs::path module = argv[2];
   char tmpl[] = "/tmp/verify_bench_XXXXXX";
-  if (!::mkdtemp(tmpl)) return 1;
-  const fs::path dir = tmpl;
+  const bool keep = argc == 4;
+  if (!keep && !::mkdtemp(tmpl)) return 1;
+  const fs::path dir = keep ? fs::path(argv[3]) : fs::path(tmpl);
+  if (keep) fs::create_directories(dir);
   try {
     const fs::path big = dir / "x100.dll";
     {
@@ -121,8 +128,8 @@ int main(int argc, char** argv) {
     const Run hundred = verify(skin, big, 1);
     print("module with each resource 100x", big, hundred);
     std::printf(
-        "  100x against the module: time %.1fx, peak memory %.1fx (size %.1fx)\n",
-        hundred.seconds / one.seconds,
+        "  100x against the module: processor time %.1fx, peak memory %.1fx (size %.1fx)\n",
+        hundred.cpuSeconds / one.cpuSeconds,
         static_cast<double>(hundred.peakMib) / static_cast<double>(one.peakMib),
         static_cast<double>(fs::file_size(big)) / static_cast<double>(fs::file_size(module)));
     for (int tags : {100, 1000}) {
@@ -134,9 +141,9 @@ int main(int argc, char** argv) {
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "verify_bench: %s\n", e.what());
-    fs::remove_all(dir);
+    if (!keep) fs::remove_all(dir);
     return 1;
   }
-  fs::remove_all(dir);
+  if (!keep) fs::remove_all(dir);
   return 0;
 }
