@@ -1,6 +1,7 @@
 // The commands as a user runs them: output formats, exit codes, and what
 // each does with bad input.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -336,6 +337,26 @@ TEST_F(Cli, VersionStringsAreEscapedAsNamesAre) {
     EXPECT_EQ(r.out.find("\xe2\x80\xae"), std::string::npos) << "a raw override";
     EXPECT_EQ(r.out.find("\xc2\x9b"), std::string::npos) << "a raw C1 control";
     for (unsigned char ch : r.out) EXPECT_TRUE(ch >= 0x20 || ch == '\n') << int(ch);
+  }
+}
+
+// What is not a regular file is refused by every command at once, in one
+// line with exit code 2 (/dev/zero was read for 4 GiB first, and a pipe
+// without a writer kept the command waiting).
+TEST_F(Cli, ADeviceOrPipeIsNoModule) {
+  const fs::path fifo = dir_ / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::pair<std::string, std::string> paths[] = {{"/dev/zero", "a character device"},
+                                                       {fifo.string(), "a pipe"}};
+  for (const auto& [path, kind] : paths) {
+    for (const char* cmd : {"ls", "version", "verify", "refs"}) {
+      Result r = run({cmd, path});
+      EXPECT_EQ(r.code, 2) << cmd << " " << path;
+      EXPECT_EQ(r.err, "skin " + std::string(cmd) + ": " + path + ": is " + kind +
+                           ", not a file; a module is a regular file\n");
+    }
+    Result r = run({"cat", path, "EN_US/MAIN.HTM"});
+    EXPECT_EQ(r.code, 2) << path;
   }
 }
 
