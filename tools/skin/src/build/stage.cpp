@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <random>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -371,6 +373,26 @@ void makeFolders(const fs::path& p) {
   if (ec) writeFailed(p, "create the folder", ec.value());
 }
 
+// A name beside `out` that no one chose before us ("stage.new-1234-9f3a61c2").
+fs::path uniqueBeside(const fs::path& out, const char* what) {
+  static std::random_device random;
+  char suffix[64];
+  std::snprintf(suffix, sizeof suffix, ".%s-%ld-%08x", what, static_cast<long>(::getpid()),
+                static_cast<unsigned>(random()));
+  return out.parent_path() / (out.filename().string() + suffix);
+}
+
+// A new folder beside `out` to write the staged tree into: mkdir refuses a
+// name that exists, so a link planted there is never written through.
+fs::path makeFreshFolder(const fs::path& out) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path p = uniqueBeside(out, "new");
+    if (::mkdir(p.c_str(), 0777) == 0) return p;
+    if (errno != EEXIST) writeFailed(p, "create the folder", errno);
+  }
+  writeFailed(uniqueBeside(out, "new"), "create the folder", EEXIST);
+}
+
 void syncFolder(const fs::path& p) {
   Fd fd(::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd) ::fsync(fd.get());
@@ -519,8 +541,10 @@ StageReport writeStage(const std::vector<StagedFile>& files, const fs::path& out
   if (out.filename().empty() || out == out.root_path())
     throw InputError(outArg.string() + ": cannot be replaced; give a folder of its own");
   const fs::path parent = out.parent_path();
-  const fs::path fresh = parent / (out.filename().string() + ".new");
-  const fs::path old = parent / (out.filename().string() + ".old");
+  // The new tree and (where the file system cannot exchange two folders)
+  // the old one stand beside `out` under names of their own.
+  fs::path fresh;
+  const fs::path old = uniqueBeside(out, "old");
 
   auto st = fs::symlink_status(out, ec);
   const bool exists = !ec && fs::exists(st);
@@ -547,10 +571,8 @@ StageReport writeStage(const std::vector<StagedFile>& files, const fs::path& out
   if (exists && unchanged == files.size() && before.size() == files.size()) return report;
 
   makeFolders(parent);
-  fs::remove_all(fresh, ec);
-  fs::remove_all(old, ec);
+  fresh = makeFreshFolder(out);
   try {
-    makeFolders(fresh);
     std::set<fs::path> made;
     for (std::size_t i = 0; i < files.size(); ++i) {
       const StagedFile& f = files[i];
