@@ -6,7 +6,10 @@
 #   - `skin ls` and `skin verify` beside objdump -p and
 #     llvm-readobj --coff-resources on the same module, as ratios;
 #   - `skin ls` and `skin verify` time and peak memory on the module and on a
-#     copy with a 256 MiB overlay;
+#     copy with a 256 MiB overlay (read whole: a module's bytes are held in
+#     memory);
+#   - `skin verify` on a module 100 times as long and on a page loading a
+#     1 MiB script from 100 and 1,000 tags (tests/bench/verify_bench.cpp);
 #   - the module's size against its resources' bytes, against the distinct payload
 #     plus the format's own bytes (goal: within 4 KiB), and against the least
 #     the PE format needs for the same content, part by part; serving; the main window;
@@ -144,6 +147,14 @@ for m in "$module" "$tmp/overlay.dll"; do
     echo "skin $cmd, $label: $s s, peak $((kib / 1024)) MiB"
   done
 done
+
+# verify against its input: the module 100 times over, many script tags.
+if [ -x "$build/host/verify_bench" ]; then
+  "$build/host/verify_bench" "$SKIN" "$module"
+else
+  echo "verify_bench not built" >&2
+  exit 1
+fi
 
 size=$(stat -c %s "$module")
 payload=$("$SKIN" ls "$module" --json | grep -o '"size":[0-9]*' | awk -F: '{ s += $2 } END { print s }')

@@ -22,6 +22,7 @@
 
 #include "looks.h"
 #include "skin/inventory.h"
+#include "skin/io.h"
 
 namespace fs = std::filesystem;
 namespace inv = skin::inventory;
@@ -96,14 +97,8 @@ int write(const fs::path& root) {
   for (const Output& o : r.outputs) {
     fs::path p = root / o.resource;
     fs::create_directories(p.parent_path());
-    fs::path tmp = p;
-    tmp += ".tmp";
-    {
-      std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(o.bytes.data()), std::streamsize(o.bytes.size()));
-      if (!out) throw std::runtime_error("cannot write " + tmp.string());
-    }
-    fs::rename(tmp, p);
+    // A new temporary file of a unique name beside it, then renamed.
+    skin::writeFileAtomic(p, o.bytes.data(), o.bytes.size());
   }
   std::cout << "gifgen: wrote " << r.outputs.size() << " images under " << root.string() << "\n";
   return 0;

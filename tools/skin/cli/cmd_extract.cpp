@@ -161,7 +161,8 @@ SKIN_COMMAND(extract, "MODULE DIR", "write every resource of a module into a fol
     throw skin::InputError(dir.string() + ": " +
                            (fe ? fe->path1().string() + ": " + fe->code().message() : e.what()));
   }
-  std::fprintf(stderr, "extracted %zu files into %s\n", plan.size(), dir.c_str());
+  std::fprintf(stderr, "extracted %zu files into %s\n", plan.size(),
+               skin::escapeText(dir.string()).c_str());
   if (skipped)
     std::fprintf(stderr, "skipped %zu resources of type 23 with numbers for names\n", skipped);
   return 0;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "skin/io.h"
+
 namespace skin::cli {
 
 namespace detail {
@@ -35,7 +37,7 @@ inline void jsonEscape(std::string& out, char32_t c) {
       break;
   }
   char buf[8];
-  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || (c >= 0xD800 && c < 0xE000)) {
+  if (unsafeForTerminal(c) && c <= 0xFFFF) {
     std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
     out += buf;
   } else if (c < 0x80) {
@@ -56,9 +58,11 @@ inline void jsonEscape(std::string& out, char32_t c) {
 }
 }  // namespace detail
 
-// `s` (UTF-8) as a JSON string literal, quotes included. Control characters
-// are escaped; a byte that is not UTF-8 becomes \ufffd, so the output is
-// always valid JSON.
+// `s` (UTF-8) as a JSON string literal, quotes included. What escapeText
+// escapes (controls, bidirectional overrides: unsafeForTerminal) is written
+// as \uXXXX, so the text is safe on a terminal and decodes to the same
+// string; a byte that is not UTF-8 becomes \ufffd, so the output is always
+// valid JSON.
 inline std::string jsonString(std::string_view s) {
   std::string out = "\"";
   for (std::size_t i = 0; i < s.size();) {

@@ -1,6 +1,7 @@
 // The commands as a user runs them: output formats, exit codes, and what
 // each does with bad input.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -301,6 +302,62 @@ TEST_F(Cli, NamesFromTheModuleAreEscapedAndBounded) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("\\x00\\u0085X.HTM': it holds a control character"), std::string::npos)
       << r.err;
+}
+
+// A version string is text from the module like a name: a right-to-left
+// override, an escape sequence or a new line reaches the terminal escaped,
+// in the listing and in the JSON alike (which decodes to the same string).
+TEST_F(Cli, VersionStringsAreEscapedAsNamesAre) {
+  skin::test::VersionSpec v;
+  for (auto& [key, value] : v.tables[0].second) {
+    if (key == "FileDescription")
+      value =
+          "Kestrix \xe2\x80\xae"
+          "exe.txt";
+    if (key == "Comments") value = "\x1b]0;owned\x07\x1b[2Jline\none\xc2\x9b";
+  }
+  ModuleSpec s = small();
+  s.version = skin::test::buildVersionRecord(v);
+  const auto m = module(s).string();
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {{"version", m},
+       {"\"Kestrix \\u202eexe.txt\"", "\"\\u001b]0;owned\\u0007\\u001b[2Jline\\none\\u009b\""}},
+      {{"version", m, "--json"},
+       {"\"FileDescription\":\"Kestrix \\u202eexe.txt\"",
+        "\"Comments\":\"\\u001b]0;owned\\u0007\\u001b[2Jline\\none\\u009b\""}},
+  };
+  for (const Case& c : cases) {
+    Result r = run(c.args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const std::string& want : c.shown)
+      EXPECT_NE(r.out.find(want), std::string::npos) << want << "\n" << r.out;
+    EXPECT_EQ(r.out.find("\xe2\x80\xae"), std::string::npos) << "a raw override";
+    EXPECT_EQ(r.out.find("\xc2\x9b"), std::string::npos) << "a raw C1 control";
+    for (unsigned char ch : r.out) EXPECT_TRUE(ch >= 0x20 || ch == '\n') << int(ch);
+  }
+}
+
+// What is not a regular file is refused by every command at once, in one
+// line with exit code 2 (/dev/zero was read for 4 GiB first, and a pipe
+// without a writer kept the command waiting).
+TEST_F(Cli, ADeviceOrPipeIsNoModule) {
+  const fs::path fifo = dir_ / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::pair<std::string, std::string> paths[] = {{"/dev/zero", "a character device"},
+                                                       {fifo.string(), "a pipe"}};
+  for (const auto& [path, kind] : paths) {
+    for (const char* cmd : {"ls", "version", "verify", "refs"}) {
+      Result r = run({cmd, path});
+      EXPECT_EQ(r.code, 2) << cmd << " " << path;
+      EXPECT_EQ(r.err, "skin " + std::string(cmd) + ": " + path + ": is " + kind +
+                           ", not a file; a module is a regular file\n");
+    }
+    Result r = run({"cat", path, "EN_US/MAIN.HTM"});
+    EXPECT_EQ(r.code, 2) << path;
+  }
 }
 
 TEST_F(Cli, ClearMessagesForFoldersAndNamesTooLong) {

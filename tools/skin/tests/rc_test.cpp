@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "skin/io.h"
@@ -102,6 +103,57 @@ TEST_F(Rc, RewritesTheScriptOnlyWhenTheStagedBytesChange) {
   EXPECT_TRUE(skin::writeRc(stage(), out, std::nullopt));
   EXPECT_NE(read(out), first);
   EXPECT_FALSE(fs::exists(dir_ / "out.rc.tmp"));
+}
+
+// A link planted where a fixed temporary name would be is neither written
+// through nor followed: the script goes to a new file of its own.
+TEST_F(Rc, APlantedTemporaryLinkIsNotWrittenThrough) {
+  put("EN_US/MAIN.HTM", "abc");
+  const fs::path victim = dir_ / "victim";
+  skin::writeFileAtomic(victim, std::string("keep").data(), 4);
+  const fs::path out = dir_ / "out.rc";
+  fs::create_symlink(victim, dir_ / "out.rc.tmp");
+  ASSERT_TRUE(skin::writeRc(stage(), out, std::nullopt));
+  EXPECT_EQ(read(victim), "keep");
+  EXPECT_FALSE(fs::is_symlink(out));
+  EXPECT_NE(read(out).find("\"EN_US/MAIN.HTM\" 23 EN_US/MAIN.HTM"), std::string::npos);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "out.rc.tmp")) << "not ours to remove";
+  // Nothing else is left beside the script.
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"out.rc", "out.rc.tmp", "stage", "victim"}));
+}
+
+// A staged tree holds regular files: a link in it (to a file outside, to a
+// folder, or a locale folder that is one) is refused with staging's words,
+// not taken into the script.
+TEST_F(Rc, RefusesALinkInTheStagedTreeAsStagingDoes) {
+  struct Case {
+    const char* what;
+    const char* link;
+    const char* target;
+  } cases[] = {
+      {"file linked out of the tree", "EN_US/PASSWD.HTM", "/etc/passwd"},
+      {"linked subfolder", "EN_US/JS", "/etc"},
+      {"linked locale folder", "KO_KR", "/etc"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(stage());
+    put("EN_US/MAIN.HTM", "abc");
+    fs::create_directories((stage() / c.link).parent_path());
+    fs::create_symlink(c.target, stage() / c.link);
+    const fs::path out = dir_ / "out.rc";
+    std::string message = "<no error>";
+    try {
+      skin::writeRc(stage(), out, std::nullopt);
+    } catch (const skin::InputError& e) {
+      message = e.what();
+    }
+    EXPECT_EQ(message, (stage() / c.link).string() + ": a symbolic link (to " + c.target +
+                           "); the sources hold regular files and folders only")
+        << c.what;
+    EXPECT_FALSE(fs::exists(out)) << c.what;
+  }
 }
 
 TEST_F(Rc, RefusesAnEmptyStage) {

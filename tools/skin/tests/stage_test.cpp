@@ -38,6 +38,15 @@ class Stage : public ::testing::Test {
 
   fs::path src() const { return dir_ / "src"; }
   fs::path out() const { return dir_ / "out"; }
+  // What stands beside the output whose name starts with "out." (a new or
+  // old tree left behind), one name a line; "" for nothing.
+  std::string besideOut() const {
+    std::string names;
+    for (const auto& e : fs::directory_iterator(dir_))
+      if (e.path().filename().string().rfind("out.", 0) == 0)
+        names += e.path().filename().string() + "\n";
+    return names;
+  }
 
   void put(const std::string& rel, const std::string& bytes) {
     fs::path p = src() / rel;
@@ -125,6 +134,7 @@ TEST_F(Stage, RewritesOnlyWhatChangedAndRemovesWhatIsGone) {
   EXPECT_FALSE(fs::exists(out() / "KO_KR" / "MAIN.HTM"));
   EXPECT_FALSE(fs::exists(dir_ / "out.new"));
   EXPECT_FALSE(fs::exists(dir_ / "out.old"));
+  EXPECT_EQ(besideOut(), "") << "no new or old tree is left beside the output";
 
   // A stray file in a staged locale folder, and a whole stale locale, go too.
   skin::writeFileAtomic(out() / "EN_US" / "JS" / "OLD.JS", "x", 1);
@@ -395,6 +405,7 @@ TEST_F(Stage, AFailedWriteLeavesTheStagedTreeAsItWas) {
   EXPECT_EQ(snapshot(), before);
   for (const auto& [name, bytes] : before) EXPECT_TRUE(aged(name)) << name;
   EXPECT_FALSE(fs::exists(dir_ / "out.new"));
+  EXPECT_EQ(besideOut(), "") << "the half-written tree is removed";
 
   // With the limit gone the same sources stage, keeping the unchanged files.
   skin::StageReport r = skin::stage(src(), out());

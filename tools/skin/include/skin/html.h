@@ -84,6 +84,8 @@ std::vector<ScriptToken> scriptTokens(std::string_view js, std::size_t firstLine
 
 // Every string literal outside comments and regular expressions, in order.
 std::vector<ScriptString> scriptStrings(std::string_view js, std::size_t firstLine = 1);
+// The same of a script already read as tokens.
+std::vector<ScriptString> scriptStrings(const std::vector<ScriptToken>& tokens);
 
 // ---- Style sheets ------------------------------------------------------
 
@@ -131,6 +133,8 @@ std::vector<Reference> pageReferences(const Page& page);
 
 // The file names among a script's strings.
 std::vector<Reference> scriptReferences(std::string_view js);
+// The same of a script already read as tokens (scriptTokens(js, 1)).
+std::vector<Reference> scriptReferences(const std::vector<ScriptToken>& tokens);
 
 // The url()s and @imports of a sheet.
 std::vector<Reference> sheetReferences(std::string_view css);

@@ -33,17 +33,19 @@ class InputError : public std::runtime_error {
 // file is refused before anything is read.
 inline constexpr std::uint64_t kMaxModuleFileBytes = std::uint64_t(4) << 30;
 
-// The bytes of a file: a regular file is mapped read-only, so only the pages
-// that are looked at are ever read (an overlay of any size costs nothing);
-// what cannot be mapped (a pipe) is read once. Or bytes already in memory.
-// The file is expected not to change while it is open: files this tool
-// writes are replaced by rename, which leaves a mapping on the old file.
+// The bytes of a file, read once into memory of its own (modules are small),
+// or bytes already in memory. Nothing done to the file afterwards (written
+// over in place, truncated, replaced) reaches what a reader holds: a mapping
+// would hand a reader a fault for every page cut off the file's end.
+// Only regular files are read; a device, pipe or socket is refused before
+// a byte is read.
 class FileBytes {
  public:
   FileBytes() = default;
   explicit FileBytes(Bytes owned);
   // Throws InputError naming the path and the reason (missing, a folder,
-  // unreadable), FormatError when the file is larger than `limit`.
+  // unreadable), FormatError when the file is larger than `limit` or is not
+  // a regular file (a device, a pipe, a socket).
   static FileBytes open(const std::filesystem::path& path,
                         std::uint64_t limit = kMaxModuleFileBytes);
 
@@ -55,22 +57,23 @@ class FileBytes {
 
   std::span<const std::uint8_t> span() const { return {data_, size_}; }
   std::size_t size() const { return size_; }
-  bool mapped() const { return map_ != nullptr; }
 
  private:
   void release() noexcept;
   Bytes owned_;
-  void* map_ = nullptr;
   const std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
 };
 
-// Reads a whole file (in one piece, not byte by byte); throws InputError
-// naming the path and the reason when it cannot.
+// Reads a whole regular file (in one piece, not byte by byte); throws
+// InputError naming the path and the reason when it cannot, FormatError for
+// a device, pipe or socket.
 Bytes readFile(const std::filesystem::path& path);
 
 // Writes a file so that it is either wholly there or not changed at all:
-// the bytes go to a temporary file beside it, which is then renamed.
+// the bytes go to a new temporary file beside it, made under a unique name
+// with O_EXCL|O_NOFOLLOW (so never through a link planted beside it), which
+// is then renamed over `path`.
 void writeFileAtomic(const std::filesystem::path& path, const void* data, std::size_t size);
 inline void writeFileAtomic(const std::filesystem::path& path, const Bytes& bytes) {
   writeFileAtomic(path, bytes.data(), bytes.size());
@@ -93,6 +96,11 @@ std::string escapeText(std::string_view utf8);
 // escapeText, shortened when it is longer than `max` characters: the start,
 // then "..." and the full length ("EN_US/AAAA...(70000 characters)").
 std::string displayText(std::string_view utf8, std::size_t max = 120);
+// The code points escapeText escapes, and every other writer of text from a
+// file (JSON output included) must: C0 controls, DEL, C1 controls, the
+// bidirectional marks, overrides and isolates, surrogates and what lies
+// past U+10FFFF.
+bool unsafeForTerminal(char32_t cp);
 // Appends the UTF-8 of `cp`, escaped as escapeText does.
 void appendEscaped(std::string& out, char32_t cp);
 // The shortening of displayText for text already escaped: `escaped` shows a

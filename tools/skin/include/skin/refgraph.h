@@ -17,6 +17,7 @@
 
 #include "skin/html.h"
 #include "skin/resources.h"
+#include "skin/texts.h"
 
 namespace skin::refgraph {
 
@@ -55,8 +56,10 @@ struct Graph {
 };
 
 // The graph of every page (.HTM, .HTML), script (.JS) and style sheet
-// (.CSS) of type 23 in the module.
+// (.CSS) of type 23 in the module; with `texts`, read from (and kept in)
+// the texts of a verify run.
 Graph build(const Module& module);
+Graph build(const Module& module, ModuleTexts& texts);
 
 // How a reference stands in a message: "line 3: src \"img/a.gif\"".
 std::string describe(const html::Reference& r);

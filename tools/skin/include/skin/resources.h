@@ -77,8 +77,8 @@ struct Resource {
 class Module {
  public:
   // Throws InputError when the file cannot be read, FormatError when it is
-  // not a well-formed PE with a readable resource tree. The file is mapped,
-  // not copied (see FileBytes). Read tolerantly, only a file whose headers
+  // not a well-formed PE with a readable resource tree. The file is read
+  // into memory the module owns (see FileBytes). Read tolerantly, only a file whose headers
   // or resource directory cannot be read at all is refused; other damage is
   // in problems().
   static Module load(const std::filesystem::path& path, Reading mode = Reading::strict);

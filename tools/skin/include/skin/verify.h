@@ -6,8 +6,10 @@
 //       ctx.report(r.name->str(), "bare LF at byte 120");
 //   }
 //
-// Rules read the module through Module / PeFile; they never throw for a
-// broken rule, they report it.
+// Rules read the module through Module / PeFile, and its texts through
+// ctx.texts() (decoded and parsed once per run, whatever the number of
+// rules and references that read them); they never throw for a broken
+// rule, they report it.
 #pragma once
 
 #include <filesystem>
@@ -19,6 +21,7 @@
 
 #include "skin/refgraph.h"
 #include "skin/resources.h"
+#include "skin/texts.h"
 
 namespace skin {
 
@@ -28,8 +31,11 @@ struct Finding {
   std::string message;
 };
 
-// What the rules of one run share, built once on first use.
+// What the rules of one run share, each built once on first use: the
+// decoded, parsed and tokenised text resources, and the reference graph
+// made from them.
 struct VerifyRun {
+  ModuleTexts texts;
   std::optional<refgraph::Graph> graph;
 };
 
@@ -43,9 +49,13 @@ class VerifyContext {
   }
   // The module's reference graph, which several rules read.
   const refgraph::Graph& graph() {
-    if (!run_.graph) run_.graph = refgraph::build(module);
+    if (!run_.graph) run_.graph = refgraph::build(module, run_.texts);
     return *run_.graph;
   }
+  // The module's text resources, decoded and read once per run: a rule
+  // takes a text, page or script's tokens from here, never decodes or
+  // parses one itself.
+  ModuleTexts& texts() { return run_.texts; }
 
  private:
   std::vector<Finding>& out_;

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <random>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -121,6 +123,12 @@ std::string linkTarget(int dirfd, const std::string& name) {
   char buf[4096];
   ssize_t n = ::readlinkat(dirfd, name.c_str(), buf, sizeof buf);
   return n < 0 ? std::string("?") : shownName(std::string_view(buf, std::size_t(n)));
+}
+
+// How a link found in a tree of sources, or in a staged tree, is refused.
+std::string linkRefused(const std::string& shown, const std::string& target) {
+  return shown + ": a symbolic link (to " + target +
+         "); the sources hold regular files and folders only";
 }
 
 // Reads a regular file below `dirfd`; on failure returns nullopt and sets
@@ -238,8 +246,7 @@ std::size_t readFolder(int srcfd, const fs::path& src, const std::string& folder
         continue;
       }
       if (e.kind == Kind::Link) {
-        problems.add(shown + ": a symbolic link (to " + linkTarget(dirfd, e.name) +
-                     "); the sources hold regular files and folders only");
+        problems.add(linkRefused(shown, linkTarget(dirfd, e.name)));
         continue;
       }
       if (e.kind == Kind::Folder) {
@@ -364,6 +371,26 @@ void makeFolders(const fs::path& p) {
   std::error_code ec;
   fs::create_directories(p, ec);
   if (ec) writeFailed(p, "create the folder", ec.value());
+}
+
+// A name beside `out` that no one chose before us ("stage.new-1234-9f3a61c2").
+fs::path uniqueBeside(const fs::path& out, const char* what) {
+  static std::random_device random;
+  char suffix[64];
+  std::snprintf(suffix, sizeof suffix, ".%s-%ld-%08x", what, static_cast<long>(::getpid()),
+                static_cast<unsigned>(random()));
+  return out.parent_path() / (out.filename().string() + suffix);
+}
+
+// A new folder beside `out` to write the staged tree into: mkdir refuses a
+// name that exists, so a link planted there is never written through.
+fs::path makeFreshFolder(const fs::path& out) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path p = uniqueBeside(out, "new");
+    if (::mkdir(p.c_str(), 0777) == 0) return p;
+    if (errno != EEXIST) writeFailed(p, "create the folder", errno);
+  }
+  writeFailed(uniqueBeside(out, "new"), "create the folder", EEXIST);
 }
 
 void syncFolder(const fs::path& p) {
@@ -514,8 +541,10 @@ StageReport writeStage(const std::vector<StagedFile>& files, const fs::path& out
   if (out.filename().empty() || out == out.root_path())
     throw InputError(outArg.string() + ": cannot be replaced; give a folder of its own");
   const fs::path parent = out.parent_path();
-  const fs::path fresh = parent / (out.filename().string() + ".new");
-  const fs::path old = parent / (out.filename().string() + ".old");
+  // The new tree and (where the file system cannot exchange two folders)
+  // the old one stand beside `out` under names of their own.
+  fs::path fresh;
+  const fs::path old = uniqueBeside(out, "old");
 
   auto st = fs::symlink_status(out, ec);
   const bool exists = !ec && fs::exists(st);
@@ -542,10 +571,8 @@ StageReport writeStage(const std::vector<StagedFile>& files, const fs::path& out
   if (exists && unchanged == files.size() && before.size() == files.size()) return report;
 
   makeFolders(parent);
-  fs::remove_all(fresh, ec);
-  fs::remove_all(old, ec);
+  fresh = makeFreshFolder(out);
   try {
-    makeFolders(fresh);
     std::set<fs::path> made;
     for (std::size_t i = 0; i < files.size(); ++i) {
       const StagedFile& f = files[i];
@@ -617,8 +644,18 @@ std::vector<StagedEntry> listStaged(const fs::path& stageDir) {
   std::vector<StagedEntry> entries;
   for (const auto& loc : localeFolders()) {
     const fs::path root = stageDir / loc;
+    if (fs::is_symlink(root, ec))
+      throw InputError(
+          linkRefused(shownName(root.string()), shownName(fs::read_symlink(root, ec).string())));
     if (!fs::is_directory(root, ec)) continue;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
+      // A link is refused as staging refuses one: the script would take in
+      // whatever it points at.
+      if (e.is_symlink()) {
+        std::error_code ignored;
+        const fs::path target = fs::read_symlink(e.path(), ignored);
+        throw InputError(linkRefused(shownName(e.path().string()), shownName(target.string())));
+      }
       if (!e.is_regular_file()) continue;
       entries.push_back({loc + "/" + e.path().lexically_relative(root).generic_string(), e.path()});
     }

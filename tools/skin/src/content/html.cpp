@@ -417,7 +417,10 @@ std::vector<ScriptToken> scriptTokens(std::string_view js, std::size_t firstLine
 }
 
 std::vector<ScriptString> scriptStrings(std::string_view js, std::size_t firstLine) {
-  const std::vector<ScriptToken> tokens = scriptTokens(js, firstLine);
+  return scriptStrings(scriptTokens(js, firstLine));
+}
+
+std::vector<ScriptString> scriptStrings(const std::vector<ScriptToken>& tokens) {
   auto plus = [&](std::size_t t) {
     return tokens[t].kind == TokenKind::Punct && tokens[t].text == "+";
   };
@@ -545,8 +548,8 @@ bool namesFile(std::string_view s) {
 
 namespace {
 
-void addScript(std::vector<Reference>& out, std::string_view js, std::size_t line) {
-  for (ScriptString& s : scriptStrings(js, line)) {
+void addScript(std::vector<Reference>& out, std::vector<ScriptString> strings) {
+  for (ScriptString& s : strings) {
     if (!namesFile(s.value)) continue;
     Reference r;
     r.ref = std::move(s.value);
@@ -556,6 +559,10 @@ void addScript(std::vector<Reference>& out, std::string_view js, std::size_t lin
     r.joined = s.joined;
     out.push_back(std::move(r));
   }
+}
+
+void addScript(std::vector<Reference>& out, std::string_view js, std::size_t line) {
+  addScript(out, scriptStrings(js, line));
 }
 
 void addSheet(std::vector<Reference>& out, std::string_view css, std::size_t line) {
@@ -631,6 +638,12 @@ std::vector<Reference> pageReferences(std::string_view page) {
 std::vector<Reference> scriptReferences(std::string_view js) {
   std::vector<Reference> out;
   addScript(out, js, 1);
+  return out;
+}
+
+std::vector<Reference> scriptReferences(const std::vector<ScriptToken>& tokens) {
+  std::vector<Reference> out;
+  addScript(out, scriptStrings(tokens));
   return out;
 }
 

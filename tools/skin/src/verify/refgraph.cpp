@@ -206,16 +206,20 @@ std::string_view statusId(Status s) {
 }
 
 Graph build(const Module& module) {
+  ModuleTexts texts;
+  return build(module, texts);
+}
+
+Graph build(const Module& module, ModuleTexts& texts) {
   std::vector<Source> sources;
   for (const Resource& r : module.resources()) {
     if (!ruleutil::isHtml(r) || !r.name->named) continue;
     std::string name = r.name->str();
     const std::optional<Kind> kind = kindOf(name);
     if (!kind) continue;
-    const std::string text = ruleutil::text(r, name);
-    std::vector<Reference> refs = *kind == Kind::Page     ? html::pageReferences(text)
-                                  : *kind == Kind::Script ? html::scriptReferences(text)
-                                                          : html::sheetReferences(text);
+    std::vector<Reference> refs = *kind == Kind::Page     ? html::pageReferences(texts.page(r))
+                                  : *kind == Kind::Script ? html::scriptReferences(texts.tokens(r))
+                                                          : html::sheetReferences(texts.text(r));
     sources.push_back({std::move(name), *kind, std::move(refs)});
   }
 

@@ -2,6 +2,7 @@
 // variants define the same 50 variables, in the same order, with the values
 // pages and host share; the texts are the only thing a locale changes.
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -26,15 +27,25 @@ SKIN_RULE(catalogue,
   for (const char* name : catalogueResources()) {
     auto res = ctx.module.find(name);
     if (!res) continue;  // a missing file is the inventory rule's finding
+    // Decoded as the inventory says the catalogue's own name is carried; the
+    // run's decoding when the module spells the name the same.
+    std::optional<std::string> own;
     CharsetProblem problem;
-    auto text = decodeFor(name, res->bytes(), &problem);
-    if (!text) {
+    const std::optional<std::string>* text = &own;
+    if (res->name->str() == name) {
+      const ModuleTexts::Decoded& d = ctx.texts().decoded(*res);
+      text = &d.text;
+      problem = d.problem;
+    } else {
+      own = decodeFor(name, res->bytes(), &problem);
+    }
+    if (!*text) {
       ctx.report(name, std::string("cannot be read as ") + charsetName(charsetFor(name)) +
                            " at line " + std::to_string(problem.line) + ", column " +
                            std::to_string(problem.column) + ": " + problem.message);
       continue;
     }
-    CatalogueParse p = parseCatalogue(*text);
+    CatalogueParse p = parseCatalogue(**text);
     for (std::string& msg : checkCatalogue(p)) ctx.report(name, std::move(msg));
     if (p.error.empty()) parsed.emplace(name, std::move(p));
   }

@@ -32,16 +32,12 @@ SKIN_RULE(text_charset, "every text resource decodes in its locale's character s
     if (!ruleutil::isHtml(r) || !r.name->named) continue;
     const std::string name = r.name->str();
     if (!ruleutil::isText(name)) continue;
-    std::optional<Charset> cs;
-    try {
-      cs = charsetFor(name);
-    } catch (const InputError&) {
-      continue;  // outside the locale folders: name_form reports it
-    }
-    CharsetProblem problem;
-    const auto text = decodeFor(name, r.bytes(), &problem);
+    const ModuleTexts::Decoded& d = ctx.texts().decoded(r);
+    if (!d.inFolders) continue;  // outside the locale folders: name_form reports it
+    const std::optional<std::string>& text = d.text;
     if (!text) {
-      ctx.report(name, std::string("not ") + charsetName(*cs) + " at line " +
+      const CharsetProblem& problem = d.problem;
+      ctx.report(name, std::string("not ") + charsetName(charsetFor(name)) + " at line " +
                            std::to_string(problem.line) + ", column " +
                            std::to_string(problem.column) + ": " + problem.message);
       continue;

@@ -11,6 +11,7 @@
 // what stands there. Pages the module lacks are left to the inventory rule.
 #include <cctype>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,7 +94,11 @@ std::string readList(const std::vector<Token>& t, std::size_t from, std::string_
 
 struct Source {
   std::string label;  // "js/main.js", or "" for an inline script
-  std::vector<Token> tokens;
+  // The script's tokens: a script file's are the run's (ModuleTexts), read
+  // once however many tags load it; an inline script's are its own.
+  const std::vector<Token>* shared = nullptr;
+  std::vector<Token> own;
+  const std::vector<Token>& tokens() const { return shared ? *shared : own; }
 };
 
 struct Found {
@@ -103,7 +108,7 @@ struct Found {
 };
 
 struct PageText {
-  html::Page page;
+  const html::Page* page = nullptr;
   std::vector<Source> scripts;
   std::vector<std::string> missing;  // script references the module does not hold
 };
@@ -119,14 +124,18 @@ std::optional<std::string> resolve(std::string_view page, std::string_view ref) 
   return resolveReference(page, ref);
 }
 
-PageText readPage(const Module& module, const Resource& r, const std::string& name) {
+// A page and the scripts it runs. A script file that the page loads more
+// than once is read once: a second load sets the same values again.
+PageText readPage(const Module& module, ModuleTexts& texts, const Resource& r,
+                  const std::string& name) {
   PageText out;
-  out.page = html::parsePage(ruleutil::text(r, name));
+  out.page = &texts.page(r);
+  std::set<const LangEntry*> loaded;
   std::size_t block = 0;
-  for (const html::Element& e : out.page.elements) {
+  for (const html::Element& e : out.page->elements) {
     if (e.tag != "script") continue;
     const html::Block* inline_ =
-        block < out.page.scripts.size() ? &out.page.scripts[block] : nullptr;
+        block < out.page->scripts.size() ? &out.page->scripts[block] : nullptr;
     ++block;
     if (const html::Attribute* src = e.attribute("src")) {
       const auto target = resolve(name, src->value);
@@ -135,9 +144,11 @@ PageText readPage(const Module& module, const Resource& r, const std::string& na
         out.missing.push_back(src->value);
         continue;
       }
-      out.scripts.push_back({src->value, tokens(ruleutil::text(*found, found->name->str()), 1)});
+      if (!loaded.insert(found->lang).second) continue;
+      out.scripts.push_back({src->value, &texts.tokens(*found), {}});
     } else if (inline_) {
-      out.scripts.push_back({"", tokens(inline_->text, inline_->line)});
+      Source s{"", nullptr, tokens(inline_->text, inline_->line)};
+      out.scripts.push_back(std::move(s));
     }
   }
   return out;
@@ -150,7 +161,7 @@ std::string at(const Source& s, std::size_t line) {
 std::vector<Found> findWindowSize(const PageText& p) {
   std::vector<Found> out;
   for (const Source& s : p.scripts) {
-    const auto& t = s.tokens;
+    const auto& t = s.tokens();
     for (std::size_t k = 0; k + 2 < t.size(); ++k) {
       if (!is(t, k, Tok::Punct, ".") || !is(t, k + 1, Tok::Word, "SetWindowSize") ||
           !is(t, k + 2, Tok::Punct, "("))
@@ -167,7 +178,7 @@ std::vector<Found> findWindowSize(const PageText& p) {
 std::vector<Found> findArray(const PageText& p, std::string_view global) {
   std::vector<Found> out;
   for (const Source& s : p.scripts) {
-    const auto& t = s.tokens;
+    const auto& t = s.tokens();
     for (std::size_t k = 0; k < t.size(); ++k) {
       if (!is(t, k, Tok::Word, global) || (k > 0 && is(t, k - 1, Tok::Punct, ".")) ||
           !is(t, k + 1, Tok::Punct, "=") || is(t, k + 2, Tok::Punct, "="))
@@ -200,7 +211,7 @@ std::string trim(std::string_view s) {
 
 std::vector<Found> findMarkup(const PageText& p, const Value& v) {
   std::vector<Found> out;
-  for (const html::Element& e : p.page.elements) {
+  for (const html::Element& e : p.page->elements) {
     if (!named(e, v.name)) continue;
     if (v.where == Where::Attribute) {
       const html::Attribute* a = e.attribute(v.attribute);
@@ -276,7 +287,7 @@ SKIN_RULE(layout_values,
       if (name != current) {
         current = name;
         page.reset();
-        if (auto r = ctx.module.find(name)) page = readPage(ctx.module, *r, name);
+        if (auto r = ctx.module.find(name)) page = readPage(ctx.module, ctx.texts(), *r, name);
       }
       if (!page) continue;  // a page the module lacks: the inventory rule's finding
       const std::string want(v.wanted[li]);

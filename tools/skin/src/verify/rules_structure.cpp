@@ -111,9 +111,8 @@ struct Structure {
   std::string doctype;                       // folded; "" for none
 };
 
-Structure structureOf(std::string_view text) {
+Structure structureOf(const html::Page& page) {
   Structure s;
-  const html::Page page = html::parsePage(text);
   if (page.doctype) s.doctype = folded(*page.doctype);
   for (const html::Element& el : page.elements) {
     for (const html::Attribute& a : el.attributes) {
@@ -182,8 +181,8 @@ SKIN_RULE(locale_structure,
           "a page's copies in the locale folders agree in scripts, ids, names, handlers, "
           "images and document type, except where the locales are known to differ") {
   namespace inv = inventory;
-  // Path below the folder -> per locale, the resource's name and text.
-  std::map<std::string, std::map<std::size_t, std::pair<std::string, std::string>>> pages;
+  // Path below the folder -> per locale, the resource's name and page.
+  std::map<std::string, std::map<std::size_t, std::pair<std::string, const html::Page*>>> pages;
   for (const Resource& r : ctx.module.resources()) {
     if (!ruleutil::isHtml(r) || !r.name->named) continue;
     const std::string name = r.name->str();
@@ -192,18 +191,18 @@ SKIN_RULE(locale_structure,
     const std::string upper = upperAscii(name);
     const auto split = inv::splitName(upper);
     if (!split) continue;
-    pages[std::string(split->path)][split->locale] = {name, ruleutil::text(r, name)};
+    pages[std::string(split->path)][split->locale] = {name, &ctx.texts().page(r)};
   }
   const std::size_t refLocale = *inv::localeIndex("EN_US");
   for (const auto& [path, copies] : pages) {
     if (copies.size() != inv::kLocaleCount) continue;
-    const auto& [refName, refText] = copies.at(refLocale);
-    const Structure want = structureOf(refText);
+    const auto& [refName, refPage] = copies.at(refLocale);
+    const Structure want = structureOf(*refPage);
     for (const auto& [locale, copy] : copies) {
       if (locale == refLocale) continue;
       const std::string_view folder = inv::kLocales[locale];
       const std::string& name = copy.first;
-      const Structure have = structureOf(copy.second);
+      const Structure have = structureOf(*copy.second);
       Comparison cmp{ctx, path, folder, name, refName};
 
       if (have.scripts != want.scripts && !cmp.known(Aspect::Scripts, ""))

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "skin/charset.h"
 #include "skin/io.h"
 #include "skin/resources.h"
 
@@ -40,19 +39,6 @@ inline bool isHtml(const Resource& r) {
 inline bool isText(std::string_view name) {
   const std::string e = extension(name);
   return e == ".HTM" || e == ".JS" || e == ".CSS";
-}
-
-// A page, script or sheet as text: decoded from the set the charset table
-// gives its name, or, when it is outside the locale folders or does not
-// decode (other rules report that), its bytes as they are. Names and
-// references are ASCII either way.
-inline std::string text(const Resource& r, const std::string& name) {
-  auto bytes = r.bytes();
-  try {
-    if (auto t = decodeText(bytes, charsetFor(name), nullptr)) return *t;
-  } catch (const InputError&) {
-  }
-  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 }  // namespace skin::ruleutil
