@@ -8,6 +8,7 @@ set -euo pipefail
 
 build_pkgs=(
   cmake ninja-build g++ make pkg-config
+  libboost-dev  # skin serve: Boost.Beast and Boost.Asio (header-only)
   libgtest-dev libcpp-httplib-dev  # the serve socket tests use its client
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   libgif-dev libfreetype-dev

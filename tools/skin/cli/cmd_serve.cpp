@@ -97,9 +97,9 @@ class Rebuilder {
       auto problems = skin::serve::parseBuildOutput(run.output, src_);
       std::string text;
       for (const auto& p : problems)
-        text += "  " + (p.file.empty() ? std::string("build") : p.file) +
-                (p.line > 0 ? ":" + std::to_string(p.line) : std::string()) + ": " + p.message +
-                "\n";
+        text += "  " + (p.file.empty() ? std::string("build") : skin::escapeText(p.file)) +
+                (p.line > 0 ? ":" + std::to_string(p.line) : std::string()) + ": " +
+                skin::escapeText(p.message) + "\n";
       live_->failed(std::move(problems));
       std::fprintf(
           stderr, "skin serve: the build failed (%lld ms); still serving generation %llu\n%s", ms(),
@@ -113,8 +113,7 @@ class Rebuilder {
       return;
     }
     try {
-      auto fresh = std::make_shared<const skin::Module>(skin::Module::load(module_));
-      server_.setModule(std::move(fresh));
+      server_.setModule(skin::serve::loadOwned(module_));
       loaded_ = id;
       live_->served();
       std::fprintf(stderr, "skin serve: rebuilt in %lld ms; serving generation %llu\n", ms(),
@@ -148,7 +147,7 @@ void warnAboutCharsetReach(const skin::Module& module) {
       std::fprintf(stderr,
                    "skin serve: warning: %s: with the bridge tag its charset declaration ends at "
                    "byte %zu, past the 1024 bytes a browser reads for it\n",
-                   name.c_str(), *after);
+                   skin::displayText(name).c_str(), *after);
   }
 }
 
@@ -300,7 +299,9 @@ SKIN_COMMAND(serve,
     }
   }
 
-  auto module = std::make_shared<const skin::Module>(skin::Module::load(modulePath));
+  // The server owns the module's bytes: the file may be replaced or cut
+  // short while it serves.
+  auto module = skin::serve::loadOwned(modulePath);
   options.moduleName = modulePath;
   auto live = std::make_shared<skin::serve::LiveState>();
   options.live = live;
@@ -319,7 +320,7 @@ SKIN_COMMAND(serve,
       throw skin::InputError("host folder '" + options.hostDir.string() + "' does not exist");
     if (!std::filesystem::is_regular_file(options.hostDir / "index.html", ec))
       std::fprintf(stderr, "skin serve: warning: %s has no index.html; / will be 404\n",
-                   options.hostDir.c_str());
+                   skin::escapeText(options.hostDir.string()).c_str());
     warnAboutCharsetReach(*module);
   }
 
@@ -342,9 +343,13 @@ SKIN_COMMAND(serve,
     auto page = skin::serve::startPage(*module);
     if (page) open = base + "23/" + *page;
   }
-  std::printf(
-      "serving %s at %s - open %s%s\n", modulePath.c_str(), base.c_str(), open.c_str(),
-      options.preview ? (" (simulator from " + options.hostDir.string() + ")").c_str() : "");
+  // Names from the module and the command line are escaped: a name can hold
+  // what a terminal would act on.
+  std::printf("serving %s at %s - open %s%s\n", skin::escapeText(modulePath).c_str(), base.c_str(),
+              skin::escapeText(open).c_str(),
+              options.preview
+                  ? (" (simulator from " + skin::escapeText(options.hostDir.string()) + ")").c_str()
+                  : "");
   std::fflush(stdout);
 
   // Live reload: a build at once (the status then says whether the sources
@@ -358,7 +363,8 @@ SKIN_COMMAND(serve,
         watchDirs, std::chrono::milliseconds(quietMs),
         [r = rebuilder.get()](const std::vector<fs::path>&) { r->rebuild(); });
     std::fprintf(stderr, "skin serve: watching %zu folder%s of %s; an edit rebuilds the module\n",
-                 watchDirs.size(), watchDirs.size() == 1 ? "" : "s", src.c_str());
+                 watchDirs.size(), watchDirs.size() == 1 ? "" : "s",
+                 skin::escapeText(src.string()).c_str());
     firstBuild = std::thread([r = rebuilder.get()] { r->rebuild(); });
   }
 
