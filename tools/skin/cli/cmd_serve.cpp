@@ -156,7 +156,7 @@ void warnAboutCharsetReach(const skin::Module& module) {
 SKIN_COMMAND(serve,
              "MODULE [--port N] [--preview [--watch] [--watch-dir DIR]... [--src DIR] "
              "[--watch-quiet MS]] "
-             "[--host-dir DIR] [--log]",
+             "[--host-dir DIR] [--threads N] [--log]",
              "serve the module's pages to a browser on 127.0.0.1",
              "Answers GET and HEAD for /23/<resource name>, looked up as the loader does\n"
              "(case and language ignored), so that a page's relative references resolve as\n"
@@ -166,9 +166,11 @@ SKIN_COMMAND(serve,
              "\n"
              "Only requests for 127.0.0.1:PORT or localhost:PORT are answered (421 for any\n"
              "other Host), so a web page cannot read the server through a name of its own.\n"
-             "Byte ranges are answered as HTTP says. Up to 512 connections are served at once;\n"
-             "a request must arrive within 10 s of its first byte, an idle connection ends\n"
-             "after 5 s.\n"
+             "Byte ranges are answered as HTTP says. Up to 10000 connections are served at\n"
+             "once (fewer when the descriptor limit is lower), of them at most 32 event\n"
+             "streams (a new one closes the oldest); a request must arrive within 10 s of its\n"
+             "first byte, an idle connection ends after 5 s, a kept-alive one after 60 s or\n"
+             "1000 requests.\n"
              "\n"
              "  --port N        port to listen on (default 8023; 0 picks a free one)\n"
              "  --preview       also serve the host simulator: the shell page at /, its files\n"
@@ -189,6 +191,7 @@ SKIN_COMMAND(serve,
              "                  holding scripts/build-module.sh above the skin executable)\n"
              "  --watch-quiet MS  how long the sources must stay unchanged before a rebuild\n"
              "                  starts (default 100; 1 to 60000)\n"
+             "  --threads N     threads of the event loop (default: one per core, at most 8)\n"
              "  --log           print every request to standard error\n"
              "\n"
              "Without --preview, / is a short page naming the module and its first page. With\n"
@@ -249,6 +252,14 @@ SKIN_COMMAND(serve,
       if (v->empty() || *end || quietMs < 1 || quietMs > 60000)
         return skin::cli::usageError(self, "bad --watch-quiet '" + *v + "'");
       quietGiven = true;
+    } else if (a == "--threads" || a.starts_with("--threads=")) {
+      auto v = value("--threads");
+      if (!v) return skin::cli::usageError(self, "--threads needs a number");
+      char* end = nullptr;
+      long n = std::strtol(v->c_str(), &end, 10);
+      if (v->empty() || *end || n < 1 || n > 64)
+        return skin::cli::usageError(self, "bad --threads '" + *v + "' (1 to 64)");
+      options.limits.threads = static_cast<int>(n);
     } else if (a == "--watch") {
       watch = true;
     } else if (a == "--preview") {
