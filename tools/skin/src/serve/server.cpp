@@ -175,6 +175,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void refuseBusy() {
     auto r = plainAnswer(503, "too many connections\n", impl_.handler.options().preview);
     r.headers.emplace_back("Retry-After", "1");
+    refusing_ = true;
     send(std::move(r), false, false, false);
   }
 
@@ -282,6 +283,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void refuse(int status) {
     bool preview = impl_.handler.options().preview;
+    refusing_ = true;
     send(plainAnswer(status, std::string(reasonPhrase(status)) + "\n", preview), false, false,
          false);
   }
@@ -349,7 +351,12 @@ class Session : public std::enable_shared_from_this<Session> {
     if (response_.stream && !headOnly) return startStream();
     response_ = Response();
     if (keepAlive_) return readRequest();
-    linger();
+    // A request answered in full with nothing more sent needs no linger;
+    // a refusal leaves the client's bytes unread.
+    error_code unread;
+    if (refusing_ || buffer_.size() > 0 || socket_.available(unread) > 0 || unread) return linger();
+    socket_.shutdown(tcp::socket::shutdown_send, unread);
+    end();
   }
 
   // After the last answer: no more to send, and what the client still
@@ -442,6 +449,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::optional<Parser> parser_;
   Response response_;
   bool keepAlive_ = false;
+  bool refusing_ = false;  // the answer refuses the request
   std::optional<Message> message_;
   std::optional<http::response_serializer<Body>> serializer_;
   std::array<char, 4096> sink_;
@@ -463,9 +471,7 @@ void Core::accept() {
   acceptor->async_accept(to.context, [this, &to](error_code ec, tcp::socket socket) {
     if (stopped || !acceptor->is_open()) return;
     if (!ec) {
-      asio::post(to.context, [this, &to, s = std::move(socket)]() mutable {
-        if (!stopped) admit(to, std::move(s));
-      });
+      admit(to, std::move(socket));
     } else if (ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space ||
                ec == asio::error::no_memory) {
       // Out of descriptors: let connections end before taking more.
@@ -480,16 +486,26 @@ void Core::accept() {
 }
 
 void Core::admit(Loop& loop, tcp::socket socket) {
-  if (++open <= maxConnections) {
-    std::make_shared<Session>(*this, loop, std::move(socket), true)->start();
-    return;
+  // Counted here, in the order the connections came; served on their loop.
+  bool counted = ++open <= maxConnections;
+  if (!counted) {
+    --open;
+    if (++refusing > kMaxRefusing) {
+      --refusing;
+      return;
+    }
   }
-  --open;
-  if (++refusing <= kMaxRefusing) {
-    std::make_shared<Session>(*this, loop, std::move(socket), false)->refuseBusy();
-    return;
-  }
-  --refusing;
+  asio::post(loop.context, [this, &loop, counted, s = std::move(socket)]() mutable {
+    if (stopped) {
+      (counted ? open : refusing)--;
+      return;
+    }
+    auto session = std::make_shared<Session>(*this, loop, std::move(s), counted);
+    if (counted)
+      session->start();
+    else
+      session->refuseBusy();
+  });
 }
 
 void Core::addStream(const std::shared_ptr<Session>& s, Loop& loop) {
