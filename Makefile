@@ -139,6 +139,7 @@ fuzz: $(MODULE)
 	bash scripts/fuzz.sh $(BUILD) $(FUZZ_SECONDS)
 
 bench: all
+	@bash scripts/install-deps.sh bench
 	bash tests/bench/run.sh $(BUILD)
 
 # The preview with live reload: the console simulator on 127.0.0.1:PREVIEW_PORT, the module

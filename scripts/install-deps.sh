@@ -4,10 +4,13 @@
 #   install-deps.sh check   what `make check` needs on top (tests, browser, Wine)
 #   install-deps.sh fuzz    what `make fuzz` needs (build, plus clang and libFuzzer)
 #   install-deps.sh gallery what `make gallery` needs (build, plus Chromium, Node.js and the faces)
+#   install-deps.sh bench   what `make bench` needs on top of the build (nginx and wrk, to
+#                           set skin serve beside)
 set -euo pipefail
 
 build_pkgs=(
   cmake ninja-build g++ make pkg-config
+  libboost-dev  # skin serve: Boost.Beast and Boost.Asio (header-only)
   libgtest-dev libcpp-httplib-dev  # the serve socket tests use its client
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   libgif-dev libfreetype-dev
@@ -17,6 +20,7 @@ fuzz_pkgs=(clang libclang-rt-dev)
 # The faces the pages name (Wine's Tahoma, IPA P Gothic for MS P Gothic, Nanum for the
 # Korean faces), for the gallery's Chromium (tools/gallery/fonts.mjs); fc-match checks them.
 gallery_pkgs=(chromium nodejs npm fontconfig fonts-wine fonts-ipafont-gothic fonts-nanum)
+bench_pkgs=(nginx wrk)
 check_pkgs=(
   "${fuzz_pkgs[@]}"
   "${gallery_pkgs[@]}"
@@ -34,7 +38,8 @@ case "${1:-}" in
   check) want=("${build_pkgs[@]}" "${check_pkgs[@]}") ;;
   fuzz) want=("${build_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
   gallery) want=("${build_pkgs[@]}" "${gallery_pkgs[@]}") ;;
-  *) echo "usage: $0 build|check|fuzz|gallery" >&2; exit 2 ;;
+  bench) want=("${build_pkgs[@]}" "${bench_pkgs[@]}") ;;
+  *) echo "usage: $0 build|check|fuzz|gallery|bench" >&2; exit 2 ;;
 esac
 
 missing=()

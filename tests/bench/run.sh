@@ -12,7 +12,8 @@
 #     1 MiB script from 100 and 1,000 tags (tests/bench/verify_bench.cpp);
 #   - the module's size against its resources' bytes, against the distinct payload
 #     plus the format's own bytes (goal: within 4 KiB), and against the least
-#     the PE format needs for the same content, part by part; serving; the main window;
+#     the PE format needs for the same content, part by part; serving, and
+#     serving beside nginx on the same bytes (tests/bench/serve_nginx.sh); the main window;
 #     the preview shell up to its main window drawn;
 #     live reload (a page saved in the preview to its window reloaded);
 #   - every written page of every locale, navigation to load handler done, through
@@ -177,10 +178,12 @@ echo "  shared content: $sharing"
 echo "module size against the format's least for the same content (skin ls --sizes):"
 "$SKIN" ls "$module" --sizes | sed 's/^/  /'
 
-# Serving: one resource over loopback, and the main window in headless Chromium.
+# Serving: one resource over loopback, beside nginx on the same bytes (wrk,
+# 100 connections), and the main window in headless Chromium.
 if [ -x "$build/host/serve_bench" ]; then
   "$build/host/serve_bench" "$build/VDSkin.dll"
 fi
+bash "$root/tests/bench/serve_nginx.sh" "$build/VDSkin.dll"
 if [ -d "$root/node_modules/playwright-core" ]; then
   KX_BUILD=$build node "$root/tests/browser/bench_main.mjs"
   KX_BUILD=$build node "$root/tests/browser/bench_shell.mjs"

@@ -97,9 +97,9 @@ class Rebuilder {
       auto problems = skin::serve::parseBuildOutput(run.output, src_);
       std::string text;
       for (const auto& p : problems)
-        text += "  " + (p.file.empty() ? std::string("build") : p.file) +
-                (p.line > 0 ? ":" + std::to_string(p.line) : std::string()) + ": " + p.message +
-                "\n";
+        text += "  " + (p.file.empty() ? std::string("build") : skin::escapeText(p.file)) +
+                (p.line > 0 ? ":" + std::to_string(p.line) : std::string()) + ": " +
+                skin::escapeText(p.message) + "\n";
       live_->failed(std::move(problems));
       std::fprintf(
           stderr, "skin serve: the build failed (%lld ms); still serving generation %llu\n%s", ms(),
@@ -113,8 +113,7 @@ class Rebuilder {
       return;
     }
     try {
-      auto fresh = std::make_shared<const skin::Module>(skin::Module::load(module_));
-      server_.setModule(std::move(fresh));
+      server_.setModule(skin::serve::loadOwned(module_));
       loaded_ = id;
       live_->served();
       std::fprintf(stderr, "skin serve: rebuilt in %lld ms; serving generation %llu\n", ms(),
@@ -148,7 +147,7 @@ void warnAboutCharsetReach(const skin::Module& module) {
       std::fprintf(stderr,
                    "skin serve: warning: %s: with the bridge tag its charset declaration ends at "
                    "byte %zu, past the 1024 bytes a browser reads for it\n",
-                   name.c_str(), *after);
+                   skin::displayText(name).c_str(), *after);
   }
 }
 
@@ -157,7 +156,7 @@ void warnAboutCharsetReach(const skin::Module& module) {
 SKIN_COMMAND(serve,
              "MODULE [--port N] [--preview [--watch] [--watch-dir DIR]... [--src DIR] "
              "[--watch-quiet MS]] "
-             "[--host-dir DIR] [--log]",
+             "[--host-dir DIR] [--threads N] [--log]",
              "serve the module's pages to a browser on 127.0.0.1",
              "Answers GET and HEAD for /23/<resource name>, looked up as the loader does\n"
              "(case and language ignored), so that a page's relative references resolve as\n"
@@ -167,9 +166,11 @@ SKIN_COMMAND(serve,
              "\n"
              "Only requests for 127.0.0.1:PORT or localhost:PORT are answered (421 for any\n"
              "other Host), so a web page cannot read the server through a name of its own.\n"
-             "Byte ranges are answered as HTTP says. Up to 512 connections are served at once;\n"
-             "a request must arrive within 10 s of its first byte, an idle connection ends\n"
-             "after 5 s.\n"
+             "Byte ranges are answered as HTTP says. Up to 10000 connections are served at\n"
+             "once (fewer when the descriptor limit is lower), of them at most 32 event\n"
+             "streams (a new one closes the oldest); a request must arrive within 10 s of its\n"
+             "first byte, an idle connection ends after 5 s, a kept-alive one after 60 s or\n"
+             "1000 requests.\n"
              "\n"
              "  --port N        port to listen on (default 8023; 0 picks a free one)\n"
              "  --preview       also serve the host simulator: the shell page at /, its files\n"
@@ -190,6 +191,7 @@ SKIN_COMMAND(serve,
              "                  holding scripts/build-module.sh above the skin executable)\n"
              "  --watch-quiet MS  how long the sources must stay unchanged before a rebuild\n"
              "                  starts (default 100; 1 to 60000)\n"
+             "  --threads N     threads of the event loop (default: one per core, at most 8)\n"
              "  --log           print every request to standard error\n"
              "\n"
              "Without --preview, / is a short page naming the module and its first page. With\n"
@@ -250,6 +252,14 @@ SKIN_COMMAND(serve,
       if (v->empty() || *end || quietMs < 1 || quietMs > 60000)
         return skin::cli::usageError(self, "bad --watch-quiet '" + *v + "'");
       quietGiven = true;
+    } else if (a == "--threads" || a.starts_with("--threads=")) {
+      auto v = value("--threads");
+      if (!v) return skin::cli::usageError(self, "--threads needs a number");
+      char* end = nullptr;
+      long n = std::strtol(v->c_str(), &end, 10);
+      if (v->empty() || *end || n < 1 || n > 64)
+        return skin::cli::usageError(self, "bad --threads '" + *v + "' (1 to 64)");
+      options.limits.threads = static_cast<int>(n);
     } else if (a == "--watch") {
       watch = true;
     } else if (a == "--preview") {
@@ -300,7 +310,9 @@ SKIN_COMMAND(serve,
     }
   }
 
-  auto module = std::make_shared<const skin::Module>(skin::Module::load(modulePath));
+  // The server owns the module's bytes: the file may be replaced or cut
+  // short while it serves.
+  auto module = skin::serve::loadOwned(modulePath);
   options.moduleName = modulePath;
   auto live = std::make_shared<skin::serve::LiveState>();
   options.live = live;
@@ -319,7 +331,7 @@ SKIN_COMMAND(serve,
       throw skin::InputError("host folder '" + options.hostDir.string() + "' does not exist");
     if (!std::filesystem::is_regular_file(options.hostDir / "index.html", ec))
       std::fprintf(stderr, "skin serve: warning: %s has no index.html; / will be 404\n",
-                   options.hostDir.c_str());
+                   skin::escapeText(options.hostDir.string()).c_str());
     warnAboutCharsetReach(*module);
   }
 
@@ -342,9 +354,13 @@ SKIN_COMMAND(serve,
     auto page = skin::serve::startPage(*module);
     if (page) open = base + "23/" + *page;
   }
-  std::printf(
-      "serving %s at %s - open %s%s\n", modulePath.c_str(), base.c_str(), open.c_str(),
-      options.preview ? (" (simulator from " + options.hostDir.string() + ")").c_str() : "");
+  // Names from the module and the command line are escaped: a name can hold
+  // what a terminal would act on.
+  std::printf("serving %s at %s - open %s%s\n", skin::escapeText(modulePath).c_str(), base.c_str(),
+              skin::escapeText(open).c_str(),
+              options.preview
+                  ? (" (simulator from " + skin::escapeText(options.hostDir.string()) + ")").c_str()
+                  : "");
   std::fflush(stdout);
 
   // Live reload: a build at once (the status then says whether the sources
@@ -358,7 +374,8 @@ SKIN_COMMAND(serve,
         watchDirs, std::chrono::milliseconds(quietMs),
         [r = rebuilder.get()](const std::vector<fs::path>&) { r->rebuild(); });
     std::fprintf(stderr, "skin serve: watching %zu folder%s of %s; an edit rebuilds the module\n",
-                 watchDirs.size(), watchDirs.size() == 1 ? "" : "s", src.c_str());
+                 watchDirs.size(), watchDirs.size() == 1 ? "" : "s",
+                 skin::escapeText(src.string()).c_str());
     firstBuild = std::thread([r = rebuilder.get()] { r->rebuild(); });
   }
 

@@ -891,7 +891,12 @@ TEST(ServeSocket, RequestsAsSent) {
        "POST /23/EN_US/MAIN.HTM HTTP/1.1\r\n" + host + "Content-Length: 3\r\n\r\nx=1" + page +
            host + close + "\r\n",
        {405, 200}},
-      {"bare line ends", "\r\nGET /23/EN_US/MAIN.HTM HTTP/1.1\n" + host + close + "\n", {200}},
+      {"an empty line before the request",
+       "\r\n\r\nGET /23/EN_US/MAIN.HTM HTTP/1.1\r\n" + host + close + "\r\n",
+       {200}},
+      // Line ends are CR LF: a bare LF, which one reader may take for a line
+      // end and another not, is refused.
+      {"bare line ends", "\r\nGET /23/EN_US/MAIN.HTM HTTP/1.1\n" + host + close + "\n", {400}},
       {"HTTP/1.0 ends the connection",
        "GET /23/EN_US/MAIN.HTM HTTP/1.0\r\n" + host + "\r\n",
        {200}},

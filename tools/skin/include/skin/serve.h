@@ -42,6 +42,7 @@
 // may take to send a request, so slow clients cannot hold others.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -63,25 +64,33 @@ namespace skin::serve {
 // The tag put into every page in preview mode.
 inline constexpr std::string_view kBridgeTag = "<script src=\"/_host/bridge.js\"></script>";
 
-// What the transport allows a client.
+// What the transport allows a client. Connections are cheap in the event
+// loop, so many may be open; what a client can hold is bounded in time.
 struct Limits {
-  // Connections open at once; one more is answered 503 and closed. Each
-  // connection carries one request at a time, so this bounds the requests
-  // in flight as well.
-  int maxConnections = 512;
+  // Connections open at once (lowered to what the process's descriptor
+  // limit leaves); one more is answered 503 and closed.
+  int maxConnections = 10000;
+  // Event streams open at once, apart from the connections: a new one
+  // closes the oldest.
+  int maxStreams = 32;
   // Connections the kernel queues while they wait to be accepted.
   int backlog = 1024;
+  // Threads of the event loop; 0 is one per core, at most 8.
+  int threads = 0;
   // Waiting for the first byte of a request on an open connection.
   std::chrono::milliseconds idle{5000};
   // From a request's first byte to the end of its header block.
   std::chrono::milliseconds head{10000};
   // Receiving a request body, once the header block is in.
   std::chrono::milliseconds body{10000};
-  // The client taking no bytes of a response.
+  // Sending one answer (or one event of a stream).
   std::chrono::milliseconds send{10000};
+  // A kept-alive connection ends with the answer after this long, or after
+  // this many requests.
+  std::chrono::milliseconds life{60000};
+  int maxRequestsPerConnection = 1000;
   std::size_t maxHead = 16 * 1024;  // request line and headers; more is 431
   std::size_t maxBody = 1 << 20;    // read and dropped; more is 413
-  int maxRequestsPerConnection = 1000;
 };
 
 // One problem of a build that failed: the source file (relative to the
@@ -169,8 +178,9 @@ struct Response {
   // A stream in place of `body` (server-sent events): the transport sends
   // the head without a Content-Length, then what each call returns, until a
   // call returns nullopt, the client goes away or the server stops, and
-  // closes the connection. A call blocks for a short while at most (a
-  // quarter of a second) and returns "" when it has nothing to send.
+  // closes the connection. A call never blocks: it returns what is due now,
+  // "" when nothing is. The transport calls it at once, then about ten
+  // times a second.
   std::function<std::optional<std::string>()> stream;
 
   std::string_view text() const {
@@ -204,8 +214,7 @@ class Handler {
 
  private:
   struct Slot {
-    mutable std::mutex mutex;
-    std::shared_ptr<const Module> module;
+    std::atomic<std::shared_ptr<const Module>> module;
   };
   Response route(std::string_view method, std::string_view target) const;
   Response resource(std::string_view name) const;
@@ -262,8 +271,19 @@ std::optional<std::string> startPage(const Module& module);
 // a name the inventory does not give that folder.
 std::optional<std::string> sourceFileOf(std::string_view resourceName);
 
-// An HTTP/1.1 server over a Handler, bound to 127.0.0.1 only: one thread
-// per connection, up to Options::limits.
+// An answer of the transport itself (a request it refuses, 503 when full):
+// the text as text/plain, not to be stored, with the headers every answer
+// carries.
+Response plainAnswer(int status, std::string text, bool preview);
+
+// A module read whole into memory that the server owns, so that the file
+// replaced or cut short under a running server changes nothing served.
+// Throws as Module::load does.
+std::shared_ptr<const Module> loadOwned(const std::filesystem::path& path);
+
+// An HTTP/1.1 server over a Handler, bound to 127.0.0.1 only: Boost.Beast
+// reads and writes the messages, an event loop of Boost.Asio (a few threads,
+// each with its own connections) carries them, within Options::limits.
 class Server {
  public:
   Server(const Module& module, Options options = {});
@@ -273,6 +293,7 @@ class Server {
   Server& operator=(const Server&) = delete;
 
   // Binds 127.0.0.1:port; port 0 picks a free one. Returns the port bound.
+  // Raises the process's descriptor limit to what it may be.
   // Throws InputError when the port cannot be had.
   int bind(int port);
   // Serves until stop() is called. Returns false when not bound. After

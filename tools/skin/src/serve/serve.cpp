@@ -1,28 +1,15 @@
 #include "skin/serve.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
-#include <cstring>
-#include <deque>
 #include <limits>
 #include <mutex>
-#include <set>
-#include <thread>
 
 #include "skin/inventory.h"
 #include "skin/io.h"
@@ -139,16 +126,6 @@ bool parseDigits(std::string_view s, std::uint64_t& out) {
   return true;
 }
 
-// A token character of HTTP (method and header names).
-bool isTchar(unsigned char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-bool isToken(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return isTchar(c); });
-}
-
 // Splits a decoded name into '/'-separated segments and refuses any that
 // could step anywhere: empty, "." or "..". Backslashes are refused by the
 // caller for the whole path.
@@ -169,9 +146,11 @@ bool within(const fs::path& root, const fs::path& p) {
   return r == root.end();
 }
 
-// Reads a regular file without following a final symbolic link.
+// Reads a regular file without following a final symbolic link. Opened
+// without blocking: a FIFO with no writer would otherwise hold the thread
+// for good; anything but a regular file is then refused.
 std::optional<std::string> readRegularFile(const fs::path& p) {
-  int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return std::nullopt;
   struct stat st {};
   std::optional<std::string> out;
@@ -594,13 +573,11 @@ Handler::Handler(std::shared_ptr<const Module> module, Options options)
 }
 
 void Handler::setModule(std::shared_ptr<const Module> module) const {
-  std::lock_guard lock(slot_->mutex);
-  slot_->module = std::move(module);
+  slot_->module.store(std::move(module));
 }
 
 std::shared_ptr<const Module> Handler::module() const {
-  std::lock_guard lock(slot_->mutex);
-  return slot_->module;
+  return slot_->module.load();
 }
 
 Response Handler::handle(const Request& request) const {
@@ -759,15 +736,13 @@ Response Handler::liveStream() const {
   auto cursor = std::make_shared<Cursor>();
   r.stream = [live, cursor]() -> std::optional<std::string> {
     using namespace std::chrono_literals;
+    auto s = live->snapshot();
     auto now = std::chrono::steady_clock::now();
     if (!cursor->seen) {
-      auto s = live->snapshot();
       cursor->seen = s.revision;
       cursor->lastSent = now;
       return "retry: 1000\ndata: " + statusJson(s) + "\n\n";
     }
-    auto s = live->waitForChange(*cursor->seen, 250ms);
-    now = std::chrono::steady_clock::now();
     if (s.revision != *cursor->seen) {
       cursor->seen = s.revision;
       cursor->lastSent = now;
@@ -803,503 +778,21 @@ Response Handler::hostFile(std::string_view relative) const {
   return entity(std::move(type), body, std::move(storage));
 }
 
-// ---------------------------------------------------------------------------
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int msUntil(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 60'000));
+Response plainAnswer(int status, std::string text, bool preview) {
+  auto r = textResponse(status, std::move(text));
+  secureHeaders(r, preview);
+  return r;
 }
 
-// Waits until `fd` is ready for `events` or the deadline passes.
-bool waitFor(int fd, short events, Clock::time_point deadline) {
-  while (true) {
-    int left = msUntil(deadline);
-    if (left <= 0) return false;
-    pollfd p{fd, events, 0};
-    int n = ::poll(&p, 1, left);
-    if (n > 0) return true;
-    if (n == 0) return false;
-    if (errno != EINTR) return false;
+std::shared_ptr<const Module> loadOwned(const fs::path& path) {
+  // The bytes are read, never mapped: a file cut short under a mapping
+  // would end the process at the first byte read past its new end.
+  auto bytes = readFile(path);
+  try {
+    return std::make_shared<const Module>(std::move(bytes));
+  } catch (const FormatError& e) {
+    throw FormatError(path.string() + ": " + e.what());
   }
-}
-
-enum class Read { kOk, kClosed, kTimedOut, kTooLarge };
-
-// Appends what the client sends to `in` until it holds a whole header
-// block; its length (through the empty line) in `headLength`. Empty lines
-// before a request are dropped, as HTTP allows.
-Read readHead(int fd, std::string& in, const Limits& limits, std::size_t& headLength) {
-  auto deadline = Clock::now() + (in.empty() ? limits.idle : limits.head);
-  bool started = !in.empty();
-  std::size_t scanned = 0, lineStart = 0;
-  while (true) {
-    if (scanned == 0) {
-      std::size_t blank = 0;
-      while (blank < in.size() && (in[blank] == '\r' || in[blank] == '\n')) ++blank;
-      in.erase(0, blank);
-    }
-    for (; scanned < in.size(); ++scanned) {
-      if (in[scanned] != '\n') continue;
-      std::string_view line(in.data() + lineStart, scanned - lineStart);
-      if ((line.empty() || line == "\r") && lineStart > 0) {
-        headLength = scanned + 1;
-        return headLength > limits.maxHead ? Read::kTooLarge : Read::kOk;
-      }
-      lineStart = scanned + 1;
-    }
-    if (in.size() > limits.maxHead) return Read::kTooLarge;
-    if (!waitFor(fd, POLLIN, deadline)) return Read::kTimedOut;
-    char buf[16384];
-    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) return Read::kClosed;
-    if (!started) {
-      started = true;
-      deadline = Clock::now() + limits.head;
-    }
-    in.append(buf, static_cast<std::size_t>(n));
-  }
-}
-
-// Reads and drops `length` bytes of body, the first of them already in `in`.
-bool skipBody(int fd, std::string& in, std::uint64_t length, const Limits& limits) {
-  auto have = std::min<std::uint64_t>(length, in.size());
-  in.erase(0, have);
-  length -= have;
-  auto deadline = Clock::now() + limits.body;
-  char buf[16384];
-  while (length > 0) {
-    if (!waitFor(fd, POLLIN, deadline)) return false;
-    ssize_t n = ::recv(fd, buf, std::min<std::uint64_t>(sizeof buf, length), 0);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) return false;
-    length -= static_cast<std::uint64_t>(n);
-  }
-  return true;
-}
-
-struct Parsed {
-  Request request;
-  bool http10 = false;
-  bool close = false;      // the client asks for the connection to end
-  bool keepAlive = false;  // HTTP/1.0: the client asks to keep it
-  bool chunked = false;
-  std::uint64_t contentLength = 0;
-};
-
-// Parses a header block; 0, or the status to refuse it with.
-int parseHead(std::string_view head, Parsed& out) {
-  auto nextLine = [&head]() {
-    auto nl = head.find('\n');
-    auto line = head.substr(0, nl);
-    head.remove_prefix(nl == std::string_view::npos ? head.size() : nl + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
-  };
-  auto requestLine = nextLine();
-  auto sp1 = requestLine.find(' ');
-  auto sp2 = sp1 == std::string_view::npos ? sp1 : requestLine.find(' ', sp1 + 1);
-  if (sp2 == std::string_view::npos) return 400;
-  auto method = requestLine.substr(0, sp1);
-  auto target = requestLine.substr(sp1 + 1, sp2 - sp1 - 1);
-  auto version = requestLine.substr(sp2 + 1);
-  if (!isToken(method) || target.empty()) return 400;
-  for (unsigned char c : target)
-    if (c <= 0x20 || c == 0x7f) return 400;
-  if (target.size() > 8192) return 414;
-  if (version == "HTTP/1.0") {
-    out.http10 = true;
-  } else if (version != "HTTP/1.1") {
-    bool http = version.size() == 8 && version.starts_with("HTTP/") && version[6] == '.';
-    return http ? 505 : 400;
-  }
-  out.request.method = method;
-  out.request.target = target;
-
-  while (true) {
-    auto line = nextLine();
-    if (line.empty()) break;
-    if (out.request.headers.size() >= 100) return 431;
-    if (isOws(line.front())) return 400;  // folded lines are not accepted
-    auto colon = line.find(':');
-    if (colon == std::string_view::npos || !isToken(line.substr(0, colon))) return 400;
-    auto value = trimOws(line.substr(colon + 1));
-    for (unsigned char c : value)
-      if ((c < 0x20 && c != '\t') || c == 0x7f) return 400;
-    out.request.headers.emplace_back(line.substr(0, colon), value);
-  }
-
-  bool lengthSeen = false;
-  for (auto v : out.request.values("Content-Length")) {
-    std::uint64_t n = 0;
-    if (!parseDigits(v, n) || (lengthSeen && n != out.contentLength)) return 400;
-    out.contentLength = n;
-    lengthSeen = true;
-  }
-  out.chunked = !out.request.values("Transfer-Encoding").empty();
-  for (auto v : out.request.values("Connection")) {
-    while (!v.empty()) {
-      auto comma = v.find(',');
-      auto token = trimOws(v.substr(0, comma));
-      if (equalsNoCase(token, "close")) out.close = true;
-      if (equalsNoCase(token, "keep-alive")) out.keepAlive = true;
-      v.remove_prefix(comma == std::string_view::npos ? v.size() : comma + 1);
-    }
-  }
-  return 0;
-}
-
-// Sends all of `parts`; false when the client stops taking bytes for the
-// send time-out or goes away.
-bool sendAll(int fd, std::vector<iovec> parts, const Limits& limits) {
-  std::size_t first = 0;
-  while (first < parts.size()) {
-    if (parts[first].iov_len == 0) {
-      ++first;
-      continue;
-    }
-    msghdr msg{};
-    msg.msg_iov = parts.data() + first;
-    msg.msg_iovlen = parts.size() - first;
-    ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-      if (!waitFor(fd, POLLOUT, Clock::now() + limits.send)) return false;
-      continue;
-    }
-    auto sent = static_cast<std::size_t>(n);
-    while (sent > 0) {
-      auto take = std::min(sent, parts[first].iov_len);
-      parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + take;
-      parts[first].iov_len -= take;
-      sent -= take;
-      if (parts[first].iov_len == 0) ++first;
-    }
-  }
-  return true;
-}
-
-bool sendResponse(int fd, const Response& r, bool headOnly, bool keepAlive, bool http10,
-                  const Limits& limits) {
-  std::string head = "HTTP/1.1 " + std::to_string(r.status) + " ";
-  head += reasonPhrase(r.status);
-  head += "\r\n";
-  if (!r.contentType.empty()) head += "Content-Type: " + r.contentType + "\r\n";
-  for (const auto& [k, v] : r.headers) head += k + ": " + v + "\r\n";
-  if (!r.stream) head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
-  if (!keepAlive || r.stream)
-    head += "Connection: close\r\n";
-  else if (http10)
-    head += "Connection: keep-alive\r\n";
-  head += "\r\n";
-  std::vector<iovec> parts{{head.data(), head.size()}};
-  if (!headOnly && !r.body.empty())
-    parts.push_back({const_cast<std::uint8_t*>(r.body.data()), r.body.size()});
-  return sendAll(fd, std::move(parts), limits);
-}
-
-// Ends a connection after a final answer without resetting it: the client
-// may still be sending (a body not read), and a reset could lose the answer
-// before the client has read it.
-void lingeringClose(int fd) {
-  ::shutdown(fd, SHUT_WR);
-  auto deadline = Clock::now() + std::chrono::seconds(1);
-  char buf[16384];
-  std::size_t dropped = 0;
-  while (dropped < (256u << 10) && waitFor(fd, POLLIN, deadline)) {
-    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    dropped += static_cast<std::size_t>(n);
-  }
-}
-
-// A request target for the log: printable ASCII only.
-std::string printable(std::string_view s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (c >= 0x20 && c < 0x7f) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
-struct Server::Impl {
-  Impl(std::shared_ptr<const Module> m, Options o) : handler(std::move(m), std::move(o)) {}
-
-  Handler handler;
-  int listenFd = -1;
-  int wakeFd = -1;  // readable once stop() is called
-  std::atomic<bool> log{false};
-  std::atomic<bool> stopRequested{false};
-
-  // Connections are served by a pool of threads that grows up to one per
-  // open connection; a thread idle for a minute ends.
-  std::mutex mutex;
-  std::condition_variable allClosed;  // open and workers both empty
-  std::condition_variable work;       // a connection queued, or stopping
-  std::set<int> open;                 // connections queued or being served
-  std::deque<int> queued;
-  int workers = 0, idleWorkers = 0;
-
-  const Limits& limits() const { return handler.options().limits; }
-
-  // Takes on a new connection unless stopping or full.
-  bool admit(int fd) {
-    std::lock_guard lock(mutex);
-    if (stopRequested || open.size() >= static_cast<std::size_t>(limits().maxConnections))
-      return false;
-    open.insert(fd);
-    return true;
-  }
-
-  void release(int fd) {
-    std::lock_guard lock(mutex);
-    open.erase(fd);
-    ::close(fd);  // while held: stop() never sees a number reused
-    if (open.empty() && workers == 0) allClosed.notify_all();
-  }
-
-  // Hands an admitted connection to an idle thread, or to a new one.
-  void dispatch(int fd) {
-    std::lock_guard lock(mutex);
-    queued.push_back(fd);
-    if (static_cast<std::size_t>(idleWorkers) >= queued.size()) {
-      work.notify_one();
-      return;
-    }
-    try {
-      std::thread([this] { workLoop(); }).detach();
-      ++workers;
-    } catch (const std::system_error&) {
-      // No thread to be had: the connection waits for a busy one.
-      if (workers == 0) {
-        queued.pop_back();
-        open.erase(fd);
-        ::close(fd);
-      }
-    }
-  }
-
-  void workLoop() {
-    std::unique_lock lock(mutex);
-    while (true) {
-      ++idleWorkers;
-      bool got = work.wait_for(lock, std::chrono::minutes(1),
-                               [this] { return !queued.empty() || stopRequested; });
-      --idleWorkers;
-      if (queued.empty()) {
-        if (got && !stopRequested) continue;
-        --workers;
-        if (open.empty() && workers == 0) allClosed.notify_all();
-        return;
-      }
-      int fd = queued.front();
-      queued.pop_front();
-      lock.unlock();
-      serve(fd);
-      lock.lock();
-    }
-  }
-
-  bool quiet() const { return open.empty() && workers == 0; }
-
-  void refuse(int fd) {
-    static constexpr std::string_view kBusy =
-        "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\n"
-        "Content-Length: 21\r\nRetry-After: 1\r\nX-Content-Type-Options: nosniff\r\n"
-        "Connection: close\r\n\r\ntoo many connections\n";
-    if (!stopRequested) ::send(fd, kBusy.data(), kBusy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    ::close(fd);
-  }
-
-  // An answer of the transport itself (a request it cannot pass on).
-  Response refusal(int status, std::string text) const {
-    auto r = textResponse(status, std::move(text));
-    secureHeaders(r, handler.options().preview);
-    return r;
-  }
-
-  void answer(int fd, const Response& r, const Parsed& p, bool keepAlive) {
-    if (log.load(std::memory_order_relaxed))
-      std::fprintf(stderr, "%s %s %d\n", printable(p.request.method).c_str(),
-                   printable(p.request.target).c_str(), r.status);
-    bool head = p.request.method == "HEAD";
-    if (!sendResponse(fd, r, head, keepAlive, p.http10, limits()) || !r.stream || head) return;
-    // A stream: until it ends, the client goes away or the server stops.
-    while (!stopRequested) {
-      auto chunk = r.stream();
-      if (!chunk) break;
-      if (chunk->empty()) continue;
-      if (!sendAll(fd, {{chunk->data(), chunk->size()}}, limits())) break;
-    }
-  }
-
-  void serve(int fd) {
-    int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    const Limits& lim = limits();
-    std::string in;
-    for (int served = 0; !stopRequested;) {
-      std::size_t headLength = 0;
-      auto got = readHead(fd, in, lim, headLength);
-      Parsed p;
-      if (got == Read::kClosed || stopRequested) break;
-      if (got == Read::kTimedOut) {
-        // An idle connection just ends; a request begun and not finished
-        // in time is told so.
-        if (!in.empty()) answer(fd, refusal(408, "request timed out\n"), p, false);
-        break;
-      }
-      if (got == Read::kTooLarge) {
-        answer(fd, refusal(431, "request header too large\n"), p, false);
-        break;
-      }
-      int refused = parseHead(std::string_view(in).substr(0, headLength), p);
-      in.erase(0, headLength);
-      if (refused == 0 && p.chunked) refused = 501;  // no request here has a body to stream
-      if (refused == 0 && p.contentLength > lim.maxBody) refused = 413;
-      if (refused != 0) {
-        answer(fd, refusal(refused, std::string(reasonPhrase(refused)) + "\n"), p, false);
-        lingeringClose(fd);
-        break;
-      }
-      if (p.contentLength > 0 && !skipBody(fd, in, p.contentLength, lim)) break;
-
-      bool keepAlive = (p.http10 ? p.keepAlive : true) && !p.close &&
-                       ++served < lim.maxRequestsPerConnection && !stopRequested;
-      Response r;
-      try {
-        r = handler.handle(p.request);
-      } catch (const std::exception&) {
-        r = refusal(500, "internal error\n");
-      }
-      if (r.stream) keepAlive = false;  // a stream ends with its connection
-      answer(fd, r, p, keepAlive);
-      if (!keepAlive) {
-        lingeringClose(fd);
-        break;
-      }
-    }
-    release(fd);
-  }
-};
-
-Server::Server(const Module& module, Options options)
-    : Server(std::shared_ptr<const Module>(&module, [](const Module*) {}), std::move(options)) {}
-
-Server::Server(std::shared_ptr<const Module> module, Options options)
-    : impl_(std::make_unique<Impl>(std::move(module), std::move(options))) {
-  impl_->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (impl_->wakeFd < 0)
-    throw InputError(std::string("cannot create an event: ") + std::strerror(errno));
-}
-
-Server::~Server() {
-  stop();
-  {
-    std::unique_lock lock(impl_->mutex);
-    impl_->work.notify_all();
-    impl_->allClosed.wait(lock, [this] { return impl_->quiet(); });
-  }
-  if (impl_->listenFd >= 0) ::close(impl_->listenFd);
-  ::close(impl_->wakeFd);
-}
-
-int Server::bind(int port) {
-  auto fail = [port](int fd, int err) {
-    if (fd >= 0) ::close(fd);
-    throw InputError("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
-                     std::strerror(err));
-  };
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) fail(fd, errno);
-  // SO_REUSEADDR only, never SO_REUSEPORT: a second server on a port in use
-  // must fail, not share it.
-  int yes = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<std::uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) fail(fd, errno);
-  if (::listen(fd, impl_->limits().backlog) != 0) fail(fd, errno);
-  socklen_t len = sizeof addr;
-  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) fail(fd, errno);
-  if (impl_->listenFd >= 0) ::close(impl_->listenFd);
-  impl_->listenFd = fd;
-  int bound = ntohs(addr.sin_port);
-  impl_->handler.setPort(bound);
-  return bound;
-}
-
-bool Server::run() {
-  Impl& impl = *impl_;
-  if (impl.stopRequested) return true;
-  if (impl.listenFd < 0) return false;
-  while (!impl.stopRequested) {
-    pollfd fds[2] = {{impl.listenFd, POLLIN, 0}, {impl.wakeFd, POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    if (impl.stopRequested) break;
-    if (!(fds[0].revents & POLLIN)) continue;
-    // Everything queued at once: a burst of connections waits for no poll.
-    while (!impl.stopRequested) {
-      int fd = ::accept4(impl.listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) {
-        // Out of descriptors: let connections end before taking more.
-        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-          std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        break;
-      }
-      if (impl.admit(fd))
-        impl.dispatch(fd);
-      else
-        impl.refuse(fd);
-    }
-  }
-  // New connections are refused from now on; the open ones end.
-  ::close(impl.listenFd);
-  impl.listenFd = -1;
-  std::unique_lock lock(impl.mutex);
-  impl.work.notify_all();
-  impl.allClosed.wait(lock, [&impl] { return impl.quiet(); });
-  return true;
-}
-
-void Server::stop() {
-  impl_->stopRequested = true;
-  std::uint64_t one = 1;
-  [[maybe_unused]] auto n = ::write(impl_->wakeFd, &one, sizeof one);
-  std::lock_guard lock(impl_->mutex);
-  for (int fd : impl_->open) ::shutdown(fd, SHUT_RDWR);
-  impl_->work.notify_all();
-}
-
-void Server::setLog(bool on) {
-  impl_->log = on;
-}
-
-const Handler& Server::handler() const {
-  return impl_->handler;
-}
-
-void Server::setModule(std::shared_ptr<const Module> module) {
-  impl_->handler.setModule(std::move(module));
 }
 
 }  // namespace skin::serve
