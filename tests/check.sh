@@ -120,7 +120,7 @@ t1=$(now)
 # else its last lines.
 first_failures() {
   local log=$1 lines
-  lines=$(grep -nE '^(FAIL|not ok)|[[:space:]]not ok |\[  FAILED  \]|(^|[^a-z])(error|Error|ERROR)[: ]|Assertion|\*\*\*Failed|AssertionError|unexpected ' "$log" | head -12)
+  lines=$(grep -E '^(FAIL|not ok)|[[:space:]]not ok |\[  FAILED  \]|(^|[^a-z])(error|Error|ERROR)[: ]|Assertion|\*\*\*Failed|AssertionError|unexpected ' "$log" | head -12)
   if [ -n "$lines" ]; then
     echo "$lines" | cut -c1-220
   else

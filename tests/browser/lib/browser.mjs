@@ -15,7 +15,6 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
 
 export const CHROMIUM = process.env.KX_CHROMIUM || '/usr/bin/chromium';
 
@@ -35,6 +34,8 @@ let profile = null;
 let connected = null; // the worker's browser, when the context is one of it
 
 async function open() {
+  // Loaded on first use: a file that opens no page does not pay for it.
+  const { chromium } = await import('playwright-core');
   const ws = process.env.KX_BROWSER_WS;
   const sameEnv = (process.env.FONTCONFIG_FILE || '') === (process.env.KX_BROWSER_FONTCONFIG || '');
   if (ws && sameEnv) {
