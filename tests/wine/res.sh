@@ -57,22 +57,28 @@ renamed=$(awk '$1 == "renamed" { print $2 }' "$tmp/broken.txt")
 changed=$(awk '$1 == "changed" { print $2 }' "$tmp/broken.txt")
 broken_refs=$(awk -F'\t' -v a="$renamed" -v b="$changed" \
   '$5 == "resolved" && (toupper($4) == toupper(a) || toupper($4) == toupper(b))' "$tmp/refs.txt" | wc -l)
+# The two cases run on the references into the folders of those two
+# resources (a fifth of the list, and still every kind of reference): the
+# module's own run above covers the rest.
+awk -F'\t' -v a="${renamed%%/*}" -v b="${changed%%/*}" \
+  '{ split($4, p, "/") } p[1] == a || p[1] == b' "$tmp/refs.txt" >"$tmp/some.txt"
+some=$(awk -F'\t' '$5 == "resolved"' "$tmp/some.txt" | wc -l)
 
-# The list with its first resolved reference resolved against another
-# locale's folder.
-line=$(awk -F'\t' '$5 == "resolved" { print NR; exit }' "$tmp/refs.txt")
-from=$(awk -F'\t' -v n="$line" 'NR == n { split($3, p, "/"); print p[1] }' "$tmp/refs.txt")
+# The same references with the first resolved against another locale's
+# folder.
+line=$(awk -F'\t' '$5 == "resolved" { print NR; exit }' "$tmp/some.txt")
+from=$(awk -F'\t' -v n="$line" 'NR == n { split($3, p, "/"); print p[1] }' "$tmp/some.txt")
 to=$(awk -F'\t' '{ split($3, p, "/"); print p[1] }' "$tmp/refs.txt" | sort -u | grep -vxF "$from" | head -1)
 [ -n "$to" ] || { echo "the reference list names one folder only" >&2; exit 1; }
 awk -F'\t' -v OFS='\t' -v n="$line" -v from="$from" -v to="$to" \
-  'NR == n { $3 = to substr($3, length(from) + 1) } { print }' "$tmp/refs.txt" >"$tmp/wrong.txt"
+  'NR == n { $3 = to substr($3, length(from) + 1) } { print }' "$tmp/some.txt" >"$tmp/wrong.txt"
 wrong=$(sed -n "${line}p" "$tmp/wrong.txt" | tr '\t' ' ')
 
 start=$(date +%s.%N)
 # The program exits 1 here by design (the broken cases); the parts decide.
 "$wine" "$exe" \
   "$(winpath "$module")" "$(winpath "$stage")" "$(winpath "$tmp/refs.txt")" \
-  "$(winpath "$tmp/broken/VDSkin.dll")" "$(winpath "$stage")" "$(winpath "$tmp/refs.txt")" \
+  "$(winpath "$tmp/broken/VDSkin.dll")" "$(winpath "$stage")" "$(winpath "$tmp/some.txt")" \
   "$(winpath "$module")" "$(winpath "$stage")" "$(winpath "$tmp/wrong.txt")" \
   2>&1 | tr -d '\r' >"$tmp/out.txt" || true
 end=$(date +%s.%N)
@@ -94,7 +100,7 @@ if [ -z "$p1" ] || [ "$f1" != 0 ] || [ "$p1" -eq 0 ]; then
 fi
 # The broken copy: exactly the references naming the two resources fail,
 # and the failures name them.
-if [ -n "$p1" ] && [ "$p2" = "$((p1 - broken_refs))" ] && [ "$f2" = "$broken_refs" ] &&
+if [ "$f1" = 0 ] && [ "$p2" = "$((some - broken_refs))" ] && [ "$f2" = "$broken_refs" ] &&
   grep -qiF "$renamed" "$tmp/part2.txt" && grep -qiF "$changed" "$tmp/part2.txt"; then
   breaks=$((breaks + 1))
   echo "ok: the check breaks on a module with $renamed renamed and a byte of $changed changed ($p2 passed, $f2 failed)"
@@ -104,7 +110,7 @@ else
   failed=1
 fi
 # The list resolved against the wrong folder: exactly that line fails.
-if [ -n "$p1" ] && [ "$p3" = "$((p1 - 1))" ] && [ "$f3" = 1 ] && grep -q "^FAIL: " "$tmp/part3.txt"; then
+if [ "$f1" = 0 ] && [ "$p3" = "$((some - 1))" ] && [ "$f3" = 1 ] && grep -q "^FAIL: " "$tmp/part3.txt"; then
   breaks=$((breaks + 1))
   echo "ok: the check breaks on a list with one reference resolved against $to in place of $from ($p3 passed, $f3 failed)"
 else
