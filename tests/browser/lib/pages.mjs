@@ -92,14 +92,13 @@ const VIEWPORT = { width: 800, height: 600 }; // the context's
 const inUse = [];
 
 async function takePage() {
-  while (spare.length) {
-    const page = spare.pop();
-    if (page.isClosed()) continue;
-    await page.bringToFront();
-    inUse.push(page);
-    return page;
+  let page = null;
+  while (spare.length && !page) {
+    page = spare.pop();
+    if (page.isClosed()) page = null;
   }
-  const page = await (await context()).newPage();
+  if (!page) page = await (await context()).newPage();
+  await page.bringToFront();
   inUse.push(page);
   return page;
 }
