@@ -91,7 +91,7 @@ release: $(TOOL_STAMP)
 # tests/check.sh runs every test-* step below (each by make), the independent
 # ones side by side, and ends with a summary of them.
 check: check-deps all
-	@bash tests/check.sh $(BUILD)
+	@MAKE="$(MAKE)" bash tests/check.sh $(BUILD)
 
 # A test that skips itself (say, for a missing font) fails the step too.
 test-cpp: $(TOOL_STAMP)
