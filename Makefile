@@ -1,5 +1,6 @@
 # `make`          builds build/skin (the tool) and build/VDSkin.dll (the module), then verifies it
-# `make check`    installs what the tests need and runs every test
+# `make check`    installs what the tests need and runs every test (independent steps side by
+#                 side, a summary at the end; tests/check.sh)
 # `make release`  build/release/VDSkin.dll, signed (VDSKIN_SIGN_CERT, VDSKIN_SIGN_KEY: see scripts/release.sh)
 # `make bench`    prints the build, inspection, serving and page-load figures
 # `make preview`  builds, then serves the preview with live reload on PREVIEW_PORT (8023)
@@ -44,8 +45,8 @@ TOOL_SOURCES := CMakeLists.txt $(shell find tools tests -type f \( -name '*.cpp'
   -not -path '*/node_modules/*' 2>/dev/null)
 MODULE_INPUTS := $(wildcard module/* cmake/*) scripts/build-module.sh
 
-.PHONY: all deps check check-deps tool module release bench preview clean \
-  test-cpp test-pe test-wine test-fixture test-browser test-clangcl test-release \
+.PHONY: all deps check check-deps tool module release bench preview clean wine-prefix \
+  test-cpp test-pe test-wine test-res test-fixture test-browser test-clangcl test-release \
   fuzz test-sanitize test-fuzz gallery gallery-accept
 
 all: $(MODULE)
@@ -86,9 +87,11 @@ release: $(TOOL_STAMP)
 	@bash scripts/release.sh $(BUILD)
 
 # Test steps are run through bash: a script that lost its run bit still runs,
-# and one that is missing fails the step.
-check: check-deps all test-cpp test-pe test-wine test-fixture test-clangcl test-release test-browser \
-  test-sanitize test-fuzz
+# and one that is missing fails the step. After the packages and the build,
+# tests/check.sh runs every test-* step below (each by make), the independent
+# ones side by side, and ends with a summary of them.
+check: check-deps all
+	@MAKE="$(MAKE)" bash tests/check.sh $(BUILD)
 
 # A test that skips itself (say, for a missing font) fails the step too.
 test-cpp: $(TOOL_STAMP)
@@ -101,18 +104,27 @@ test-cpp: $(TOOL_STAMP)
 test-pe: $(MODULE)
 	bash tests/pe/run.sh $(BUILD)
 
-# The Wine steps share one prefix in BUILD, made once (booting a fresh one
-# costs more than the test).
+# Every Wine step shares one prefix in BUILD, made once with mshtml enabled
+# (Wine's res: protocol; booting a fresh prefix costs more than the tests).
 WINE_PREFIX := $(abspath $(BUILD))/wine/prefix
-test-wine: $(MODULE)
+WINE_READY  := $(WINE_PREFIX)/.kx-ready
+wine-prefix: $(WINE_READY)
+$(WINE_READY):
+	@bash tests/wine/prefix.sh $(WINE_PREFIX)
+
+test-wine: $(MODULE) $(WINE_READY)
 	WINEPREFIX=$(WINE_PREFIX) bash tests/wine/run.sh $(BUILD)
 
+# Wine's own res: protocol as a second client: every reference fetched.
+test-res: $(MODULE) $(WINE_READY)
+	WINEPREFIX=$(WINE_PREFIX) bash tests/wine/res.sh $(BUILD)
+
 # The whole module pipeline over a generated tree of about 300 files.
-test-fixture: $(TOOL_STAMP)
-	bash tests/fixtures/run.sh $(BUILD)
+test-fixture: $(TOOL_STAMP) $(WINE_READY)
+	WINEPREFIX=$(WINE_PREFIX) bash tests/fixtures/run.sh $(BUILD)
 
 # The module built a second way: clang-cl, llvm-rc and lld-link, then verified.
-test-clangcl: $(MODULE)
+test-clangcl: $(MODULE) $(WINE_READY)
 	WINEPREFIX=$(WINE_PREFIX) bash tests/pe/clangcl.sh $(BUILD)
 
 # A release signed with a throwaway certificate, checked by osslsigncode and verify.

@@ -19,7 +19,8 @@
 #   - every written page of every locale, navigation to load handler done, through
 #     the preview (tests/bench/page_load.mjs);
 #   - with BENCH_FULL=1 (takes minutes): the whole test command on all cores
-#     and on two (taskset -c 0,1).
+#     and on two (taskset -c 0,1), in all and step by step (the steps run side
+#     by side, so their times overlap).
 #   tests/bench/run.sh BUILD        (uses BUILD/skin, or SKIN)
 # The temporary build uses the repository's locale folders when they stage
 # cleanly, else the generated fixture tree (BENCH_TREE=real or fixture).
@@ -193,8 +194,11 @@ if [ -d "$root/node_modules/playwright-core" ]; then
 fi
 
 # --- The whole test command (minutes) -------------------------------------
+# Wall time per step from the summary `make check` leaves in BUILD/check.
 if [ "${BENCH_FULL:-}" = 1 ]; then
+  declare -A step_all=()
   for cores in all 2; do
+    load=$(cut -d' ' -f1-3 /proc/loadavg)
     t0=$(now)
     if [ $cores = all ]; then
       make -s -C "$root" BUILD="$build" check >"$tmp/check.log" 2>&1 && ok=passed || ok=failed
@@ -203,8 +207,18 @@ if [ "${BENCH_FULL:-}" = 1 ]; then
         ok=passed || ok=failed
     fi
     t1=$(now)
-    echo "make check on $cores cores: $(secs "$t0" "$t1") s ($ok)"
+    echo "make check on $cores cores: $(secs "$t0" "$t1") s ($ok; load before $load, after $(cut -d' ' -f1-3 /proc/loadavg))"
+    if [ -f "$build/check/summary.tsv" ]; then
+      while IFS=$'\t' read -r step result passed failed secs; do
+        [ "$step" = total ] && continue
+        extra=
+        [ $cores = 2 ] && [ -n "${step_all[$step]:-}" ] && extra=" (all cores: ${step_all[$step]} s)"
+        [ $cores = all ] && step_all[$step]=$secs
+        printf '  %-9s %8s s  %s%s\n' "$step" "$secs" "$result" "$extra"
+      done <"$build/check/summary.tsv"
+    fi
+    [ $ok = passed ] || grep -A40 'make check: summary' "$tmp/check.log" | sed 's/^/  | /'
   done
 else
-  echo "(BENCH_FULL=1 adds the whole test command on all cores and on 2)"
+  echo "(BENCH_FULL=1 adds the whole test command on all cores and on 2, per step)"
 fi

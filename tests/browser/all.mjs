@@ -1,7 +1,7 @@
 // The one entry of the browser tests: finds every *.test.mjs under
-// tests/browser (not lib/, not node_modules/) and runs them with node's test
-// runner, each file in a process of its own with its own `skin serve` and
-// Chromium, as many files at once as the machine has cores (at least two).
+// tests/browser (not lib/, not node_modules/) and runs them, each file in a
+// process of its own, as many files at once as the machine has cores (at
+// least two).
 //
 //   node tests/browser/all.mjs [filter...]
 //
@@ -13,13 +13,27 @@
 // locales from RUN_LOCALES), so that a long per-locale file does not hold up
 // the whole run. Its runs show up as <file>.<LOCALE>.test.mjs.
 //
+// Each worker (one per file run at once) has one Chromium, started here
+// (playwright's browser server) and handed to the file it runs
+// (KX_BROWSER_WS): the file connects and takes a context of its own, which
+// it closes after its last test, so no page, cookie or storage passes from
+// one file to the next; only the start of a browser per file is saved. A
+// worker whose browser died starts another. Each file still has its own
+// `skin serve`.
+//
+// The longest runs start first (their times of the last run are kept in
+// <build>/browser-times.json), so that no long file starts last.
+//
 // Environment:
 //   KX_BUILD             the build folder (default <repo>/build)
 //   KX_BROWSER_JOBS      test files run at once (default: the core count, at least 2)
 //   KX_BROWSER_REPORTER  node's reporter: tap (default), spec, dot ...
 //
-// The output ends with the runner's summary (# tests, # pass, # fail); the
-// exit status is not 0 when a test failed or a file could not run.
+// Each file's output is printed whole when it ends (TAP: as a subtest named
+// by the file), with a progress line on standard error ("# browser: 12/84
+// files done ..."). The output ends with the summary of all files (# tests,
+// # pass, # fail ...); the exit status is not 0 when a test failed or a file
+// could not run.
 
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -93,19 +107,136 @@ async function expand(list) {
 }
 
 const runs = await expand(files);
-const n = jobs();
+const n = Math.min(jobs(), runs.length);
 const reporter = process.env.KX_BROWSER_REPORTER || 'tap';
-console.error(`# ${files.length} test files (${runs.length} runs), ${Math.min(n, runs.length)} at once`);
-const child = spawn(
-  process.execPath,
-  ['--test', `--test-concurrency=${n}`, `--test-reporter=${reporter}`, ...runs],
-  { stdio: 'inherit' },
-);
-for (const sig of ['SIGINT', 'SIGTERM']) process.on(sig, () => child.kill(sig));
-child.on('exit', (code, signal) => {
-  if (signal) {
-    console.error(`the test runner stopped on ${signal}`);
-    process.exit(1);
+const tap = reporter === 'tap';
+const name = (f) => (f.startsWith(here) ? path.relative(here, f) : path.basename(f));
+
+// Longest first, by the times of the last run; runs without a time first of all.
+const build = path.resolve(process.env.KX_BUILD || path.join(here, '../../build'));
+const timesFile = path.join(build, 'browser-times.json');
+let lastTimes = {};
+try {
+  lastTimes = JSON.parse(fs.readFileSync(timesFile, 'utf8'));
+} catch {
+  // no earlier run
+}
+const queue = runs
+  .map((f, i) => ({ file: f, name: name(f), i }))
+  .sort((a, b) => (lastTimes[b.name] ?? Infinity) - (lastTimes[a.name] ?? Infinity) || a.i - b.i);
+
+// One browser server per worker, started when the worker first needs it.
+const { chromium } = await import('playwright-core');
+const { CHROMIUM, CHROMIUM_ARGS } = await import('./lib/browser.mjs');
+async function startBrowser() {
+  return chromium.launchServer({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
+}
+const alive = (server) => {
+  const p = server.process();
+  return p && p.exitCode === null && p.signalCode === null;
+};
+
+console.error(`# ${files.length} test files (${runs.length} runs), ${n} at once`);
+const started = Date.now();
+const totals = { tests: 0, suites: 0, pass: 0, fail: 0, cancelled: 0, skipped: 0, todo: 0 };
+const times = {};
+const children = new Set();
+let done = 0;
+let failedFiles = 0;
+let number = 0;
+let stopping = false;
+
+function runOne(item, ws) {
+  return new Promise((resolve) => {
+    const t0 = Date.now();
+    const env = { ...process.env, KX_BROWSER_FONTCONFIG: process.env.FONTCONFIG_FILE || '' };
+    if (ws) env.KX_BROWSER_WS = ws;
+    const child = spawn(process.execPath, [`--test-reporter=${reporter}`, item.file], {
+      env,
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    children.add(child);
+    const out = [];
+    child.stdout.on('data', (d) => out.push(d));
+    child.stderr.on('data', (d) => out.push(d));
+    child.on('error', (e) => out.push(Buffer.from(`${e.message}\n`)));
+    child.on('close', (code, signal) => {
+      children.delete(child);
+      resolve({ text: Buffer.concat(out).toString('utf8'), code, signal, seconds: (Date.now() - t0) / 1000 });
+    });
+  });
+}
+
+// Prints a finished run and adds its counts to the totals.
+function report(item, r) {
+  const counts = {};
+  for (const m of r.text.matchAll(/^# (tests|suites|pass|fail|cancelled|skipped|todo) (\d+)$/gm)) counts[m[1]] = Number(m[2]);
+  let ok = r.code === 0 && !r.signal;
+  let crashed = false;
+  if (!ok && !counts.fail && !counts.cancelled) crashed = true; // it did not get to report a failed test
+  for (const k of Object.keys(totals)) totals[k] += counts[k] || 0;
+  if (crashed) {
+    totals.tests++;
+    totals.fail++;
   }
-  process.exit(code);
-});
+  if (!ok) failedFiles++;
+  number++;
+  const why = r.signal ? `stopped on ${r.signal}` : `exit code ${r.code}`;
+  if (tap) {
+    const lines = r.text.split('\n').filter((l) => l !== 'TAP version 13' && !/^# (tests|suites|pass|fail|cancelled|skipped|todo|duration_ms) [\d.]+$/.test(l));
+    while (lines.length && lines[lines.length - 1] === '') lines.pop();
+    let block = `# Subtest: ${item.name}\n`;
+    for (const l of lines) block += `    ${l}\n`;
+    block += `${ok ? 'ok' : 'not ok'} ${number} - ${item.name}\n  ---\n  duration_ms: ${Math.round(r.seconds * 1000)}\n`;
+    if (crashed) block += `  failureType: 'testCodeFailure'\n  error: 'the file ended with ${why} before it reported a failed test'\n`;
+    block += '  ...\n';
+    process.stdout.write(block);
+  } else {
+    process.stdout.write(`# ${item.name}: ${ok ? 'passed' : `FAILED (${why})`}\n${r.text}`);
+  }
+  done++;
+  const elapsed = Math.round((Date.now() - started) / 1000);
+  console.error(`# browser: ${done}/${runs.length} files done${failedFiles ? `, ${failedFiles} failed` : ''}, ${elapsed} s (${item.name} ${r.seconds.toFixed(1)} s)`);
+}
+
+async function worker() {
+  let server = null;
+  try {
+    while (queue.length && !stopping) {
+      const item = queue.shift();
+      if (!server || !alive(server)) {
+        try {
+          server = await startBrowser();
+        } catch (e) {
+          console.error(`# the worker's Chromium did not start (${e.message.split('\n')[0]}): the file starts its own`);
+          server = null;
+        }
+      }
+      const r = await runOne(item, server && server.wsEndpoint());
+      times[item.name] = Math.round(r.seconds * 10) / 10;
+      report(item, r);
+    }
+  } finally {
+    if (server) await server.close().catch(() => {});
+  }
+}
+
+for (const sig of ['SIGINT', 'SIGTERM']) {
+  process.on(sig, () => {
+    stopping = true;
+    for (const c of children) c.kill(sig);
+    console.error(`the browser tests stopped on ${sig}`);
+    process.exit(1);
+  });
+}
+
+await Promise.all(Array.from({ length: n }, () => worker()));
+try {
+  fs.writeFileSync(timesFile, `${JSON.stringify({ ...lastTimes, ...times }, null, 1)}\n`);
+} catch {
+  // a build folder that cannot be written keeps the old order
+}
+if (tap) console.log(`1..${number}`);
+for (const [k, v] of Object.entries(totals)) console.log(`# ${k} ${v}`);
+console.log(`# duration_ms ${Date.now() - started}`);
+process.exit(failedFiles || totals.fail ? 1 : 0);

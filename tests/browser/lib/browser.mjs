@@ -1,12 +1,20 @@
-// One Chromium per test file (each file runs in a process of its own):
-// Debian's /usr/bin/chromium driven by playwright-core on a fresh profile
-// folder, launched on first use. Every test opens its own page (tab) in this
-// one context and closes it when done.
+// The Chromium of a test file (each file runs in a process of its own):
+// Debian's /usr/bin/chromium driven by playwright-core. Every test opens its
+// own page (tab) in the file's one context and closes it when done.
+//
+// Under tests/browser/all.mjs, the file's worker has a Chromium already
+// running (KX_BROWSER_WS): the file connects to it and takes a fresh context
+// of its own (nothing of an earlier file's context carries over), which
+// closeBrowser() closes. It does so only when the file gives its browser the
+// environment the worker's was started with: a file that sets its own fonts
+// (FONTCONFIG_FILE, as the gallery does) before its first context() gets a
+// browser of its own. Run alone (node --test file), or when the worker's
+// browser cannot be reached, the file launches its own Chromium on a fresh
+// profile folder, on first use.
 
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
 
 export const CHROMIUM = process.env.KX_CHROMIUM || '/usr/bin/chromium';
 
@@ -19,20 +27,39 @@ export const CHROMIUM_ARGS = [
   '--no-first-run',
 ];
 
+const VIEWPORT = { width: 800, height: 600 };
+
 let launching = null;
 let profile = null;
+let connected = null; // the worker's browser, when the context is one of it
 
-// The shared BrowserContext (launched on first use).
-export function context() {
-  if (!launching) {
-    profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kx-chromium-'));
-    launching = chromium.launchPersistentContext(profile, {
-      executablePath: CHROMIUM,
-      headless: true,
-      args: CHROMIUM_ARGS,
-      viewport: { width: 800, height: 600 },
-    });
+async function open() {
+  // Loaded on first use: a file that opens no page does not pay for it.
+  const { chromium } = await import('playwright-core');
+  const ws = process.env.KX_BROWSER_WS;
+  const sameEnv = (process.env.FONTCONFIG_FILE || '') === (process.env.KX_BROWSER_FONTCONFIG || '');
+  if (ws && sameEnv) {
+    try {
+      connected = await chromium.connect(ws);
+      return await connected.newContext({ viewport: VIEWPORT });
+    } catch {
+      // the worker's browser is gone: launch one of the file's own
+      if (connected) await connected.close().catch(() => {});
+      connected = null;
+    }
   }
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kx-chromium-'));
+  return chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM,
+    headless: true,
+    args: CHROMIUM_ARGS,
+    viewport: VIEWPORT,
+  });
+}
+
+// The file's BrowserContext (made on first use).
+export function context() {
+  if (!launching) launching = open();
   return launching;
 }
 
@@ -45,6 +72,10 @@ export async function closeBrowser() {
     } catch {
       // the browser may already be gone
     }
+  }
+  if (connected) {
+    await connected.close().catch(() => {});
+    connected = null;
   }
   if (profile) {
     fs.rmSync(profile, { recursive: true, force: true });

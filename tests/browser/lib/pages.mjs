@@ -82,12 +82,32 @@ ${options.parentScript || ''}
 const spare = [];
 const VIEWPORT = { width: 800, height: 600 }; // the context's
 
+// The tabs of open TestPages, the one opened last at the end. Chromium
+// treats a tab that is not in front as a background tab and throttles its
+// frames, so that every mouse step on it waits (a test that keeps a page
+// while it opens and closes another: 10 s in place of 0.5 s for a few
+// clicks; playwright's flags against background throttling do not prevent
+// it). The tab a test takes comes to the front, and when a test closes its
+// page, the last opened page still open comes back to the front.
+const inUse = [];
+
 async function takePage() {
-  while (spare.length) {
-    const page = spare.pop();
-    if (!page.isClosed()) return page;
+  let page = null;
+  while (spare.length && !page) {
+    page = spare.pop();
+    if (page.isClosed()) page = null;
   }
-  return (await context()).newPage();
+  if (!page) page = await (await context()).newPage();
+  await page.bringToFront();
+  inUse.push(page);
+  return page;
+}
+
+async function putBack(page) {
+  const at = inUse.lastIndexOf(page);
+  if (at >= 0) inUse.splice(at, 1);
+  const front = inUse.findLast((p) => !p.isClosed());
+  if (front) await front.bringToFront().catch(() => {});
 }
 
 // Every TestPage of the process that the checks below have not finished
@@ -294,6 +314,7 @@ export class TestPage {
     } catch {
       await page.close().catch(() => {});
     }
+    await putBack(page);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
@@ -292,10 +293,32 @@ struct Calls {
     cv.wait_for(lock, wait, [&] { return calls.size() >= n; });
     return calls;
   }
+  // Waits up to `wait` for a call that names `p`; the calls so far.
+  std::vector<std::vector<fs::path>> waitForPath(const fs::path& p,
+                                                 std::chrono::milliseconds wait) {
+    std::unique_lock lock(m);
+    cv.wait_for(lock, wait, [&] {
+      for (const auto& c : calls)
+        if (std::find(c.begin(), c.end(), p) != c.end()) return true;
+      return false;
+    });
+    return calls;
+  }
 };
+
+bool names(const std::vector<fs::path>& list, const fs::path& p) {
+  return std::find(list.begin(), list.end(), p) != list.end();
+}
+
+bool anyNames(const std::vector<std::vector<fs::path>>& calls, const fs::path& p) {
+  return std::any_of(calls.begin(), calls.end(), [&](const auto& c) { return names(c, p); });
+}
 
 }  // namespace
 
+// No fixed sleeps here: each step writes a file and waits for the call that
+// names it, and what must not have been reported is checked in the calls
+// that came up to it (the watcher reports changes in the order they came).
 TEST(LiveWatcher, ABurstOfEditsIsOneChange) {
   TempDir d{"skin-live"};
   d.write("EN_US/MAIN.HTM", "a");
@@ -305,7 +328,6 @@ TEST(LiveWatcher, ABurstOfEditsIsOneChange) {
   // A quiet time far beyond the gaps between the saves below, even on a
   // machine under load.
   const auto quiet = std::chrono::milliseconds(1000);
-  const auto longer = quiet + std::chrono::milliseconds(500);
   skin::serve::Watcher w({d.path / "EN_US", d.path / "SHARED"}, quiet,
                          [&calls](const std::vector<fs::path>& c) { calls.add(c); });
 
@@ -316,35 +338,50 @@ TEST(LiveWatcher, ABurstOfEditsIsOneChange) {
   }
   auto got = calls.waitFor(1, std::chrono::seconds(10));
   ASSERT_EQ(got.size(), 1u);
-  std::this_thread::sleep_for(longer);
-  got = calls.waitFor(2, std::chrono::milliseconds(0));
-  ASSERT_EQ(got.size(), 1u) << "a burst must give one change";
   std::vector<fs::path> expected = {d.path / "EN_US/JS/COMMON.JS", d.path / "EN_US/MAIN.HTM"};
   EXPECT_EQ(got[0], expected);
 
-  // Editors' leftovers are not changes.
+  // A save after the burst was reported: the next call names it alone. A
+  // burst reported in two parts would show here as a second call (or part
+  // of this one) naming the burst's files.
+  d.write("SHARED/JS/X.JS", "after");
+  got = calls.waitFor(2, std::chrono::seconds(10));
+  ASSERT_EQ(got.size(), 2u) << "a burst must give one change";
+  EXPECT_EQ(got[1], std::vector<fs::path>{d.path / "SHARED/JS/X.JS"})
+      << "a burst must give one change";
+}
+
+TEST(LiveWatcher, LeftoversAreNoChangesNewFoldersAndRenamesAre) {
+  TempDir d{"skin-live"};
+  d.write("EN_US/MAIN.HTM", "a");
+  d.write("SHARED/JS/X.JS", "a");
+  Calls calls;
+  skin::serve::Watcher w({d.path / "EN_US", d.path / "SHARED"}, std::chrono::milliseconds(100),
+                         [&calls](const std::vector<fs::path>& c) { calls.add(c); });
+
+  // Editors' leftovers are not changes: the save after them is reported,
+  // they never are.
   d.write("EN_US/.MAIN.HTM.swp", "x");
   d.write("EN_US/MAIN.HTM~", "x");
-  std::this_thread::sleep_for(longer);
-  EXPECT_EQ(calls.waitFor(2, std::chrono::milliseconds(0)).size(), 1u);
+  d.write("EN_US/MAIN.HTM", "b");
+  auto got = calls.waitForPath(d.path / "EN_US/MAIN.HTM", std::chrono::seconds(10));
+  ASSERT_TRUE(anyNames(got, d.path / "EN_US/MAIN.HTM"));
+  for (const auto& c : got) {
+    EXPECT_FALSE(c.empty()) << "a call names what changed";
+    EXPECT_FALSE(names(c, d.path / "EN_US/.MAIN.HTM.swp"));
+    EXPECT_FALSE(names(c, d.path / "EN_US/MAIN.HTM~"));
+  }
 
   // A folder made later is watched, with what it held when it came; renames
   // are changes.
-  auto has = [](const std::vector<fs::path>& list, const fs::path& p) {
-    return std::find(list.begin(), list.end(), p) != list.end();
-  };
+  const fs::path added[] = {d.path / "SHARED/IMG/NEW.GIF", d.path / "SHARED/IMG/LATER.GIF"};
   d.write("SHARED/IMG/NEW.GIF", "x");
-  got = calls.waitFor(2, std::chrono::seconds(10));
-  ASSERT_EQ(got.size(), 2u);
-  EXPECT_TRUE(has(got[1], d.path / "SHARED/IMG/NEW.GIF"));
+  EXPECT_TRUE(anyNames(calls.waitForPath(added[0], std::chrono::seconds(10)), added[0]));
   d.write("SHARED/IMG/LATER.GIF", "x");
-  got = calls.waitFor(3, std::chrono::seconds(10));
-  ASSERT_EQ(got.size(), 3u);
-  EXPECT_TRUE(has(got[2], d.path / "SHARED/IMG/LATER.GIF"));
+  EXPECT_TRUE(anyNames(calls.waitForPath(added[1], std::chrono::seconds(10)), added[1]));
   fs::rename(d.path / "SHARED/JS/X.JS", d.path / "SHARED/JS/Y.JS");
-  got = calls.waitFor(4, std::chrono::seconds(10));
-  ASSERT_EQ(got.size(), 4u);
-  EXPECT_TRUE(has(got[3], d.path / "SHARED/JS/Y.JS"));
+  const fs::path renamed = d.path / "SHARED/JS/Y.JS";
+  EXPECT_TRUE(anyNames(calls.waitForPath(renamed, std::chrono::seconds(10)), renamed));
 }
 
 TEST(LiveWatcher, AFolderThatCannotBeWatchedIsAnError) {

@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# The test steps of `make check`, after the packages and the build: each step
+# is `make test-NAME`, its output kept whole in BUILD/check/NAME.log, and
+# independent steps run side by side in lanes, so that cores a step leaves
+# idle (waiting on Wine, a browser, a link) are used by another:
+#   browser:  test-browser (its own workers fill the cores)
+#   tool:     test-cpp, test-pe, test-release, test-sanitize, test-fuzz
+#             (the last two share the sanitizer tree, one after the other)
+#   wine:     test-wine, test-res (the shared prefix is made first, once)
+#   pipeline: test-fixture, test-clangcl (with the same prefix)
+# While it runs, a line per step started and ended, and the browser step's
+# progress (files done of files). At the end: the output of each failed step,
+# then a summary, one line per step (what it ran, passed, failed, its time)
+# and the total; a failed step's first failure lines are repeated under it.
+# BUILD/check/summary.tsv keeps the same figures (tests/bench reads it).
+#   tests/check.sh BUILD [STEP...]     (STEP: cpp, browser ... default all)
+# CHECK_VERBOSE=1 prints every step's whole output as it ends.
+# MAKE names the make to run the steps with.
+set -uo pipefail
+[ $# -ge 1 ] || { echo "usage: $0 BUILD [STEP...]" >&2; exit 2; }
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$1
+shift
+make=${MAKE:-make}
+out=$build/check
+mkdir -p "$out"
+rm -f "$out"/*.log "$out"/*.result "$out/summary.tsv"
+
+declare -A what=(
+  [cpp]="GoogleTest suite (ctest)"
+  [pe]="pefile against skin ls and version"
+  [release]="signed release, osslsigncode"
+  [sanitize]="GoogleTest under ASan and UBSan"
+  [fuzz]="each fuzz target briefly"
+  [wine]="Wine loader: resources, references, version"
+  [res]="Wine's res: protocol, every reference"
+  [fixture]="pipeline over a generated tree"
+  [clangcl]="clang-cl build, verified, Wine"
+  [browser]="lint and browser test files"
+)
+order=(cpp pe release sanitize fuzz wine res fixture clangcl browser)
+want=("$@")
+[ ${#want[@]} -gt 0 ] || want=("${order[@]}")
+for s in "${want[@]}"; do
+  [ -n "${what[$s]:-}" ] || { echo "no step $s; the steps are: ${order[*]}" >&2; exit 2; }
+done
+wanted() { local s; for s in "${want[@]}"; do [ "$s" = "$1" ] && return 0; done; return 1; }
+
+now() { date +%s.%N; }
+t0=$(now)
+stamp() { awk -v a="$t0" -v b="$(now)" 'BEGIN { printf "%6.1f s", b - a }'; }
+
+# passed and failed counts from a step's log ("-" when it prints none).
+counts() {
+  local step=$1 log=$2
+  case $step in
+    cpp | sanitize)
+      sed -nE 's/.*tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\2 \1/p' "$log" | tail -1 |
+        awk '{ print $1 - $2, $2 }' ;;
+    browser)
+      awk '/^# pass [0-9]+$/ { p = $3 } /^# fail [0-9]+$/ { f = $3 } END { if (p != "") print p, f + 0 }' "$log" ;;
+    fuzz)
+      awk '/ ok( \(stopped at the time limit\))?$/ { p++ } / FAILED \(exit [0-9]+\)$/ { f++ }
+           END { if (p + f) print p + 0, f + 0 }' "$log" ;;
+    release)
+      awk '/^ok: / { p++ } /^FAIL: / { f++ } END { if (p + f) print p + 0, f + 0 }' "$log" ;;
+    *)
+      sed -nE 's/.*\b([0-9]+) passed, ([0-9]+) failed.*/\1 \2/p' "$log" | tail -1 ;;
+  esac
+}
+
+# step NAME: runs `make test-NAME` into its log; writes NAME.result:
+# status seconds passed failed.
+step() {
+  local name=$1 log=$out/$1.log s0 s1 status
+  echo "[$(stamp)] start $name"
+  s0=$(now)
+  if [ "$name" = browser ]; then
+    # the progress lines through as they come; everything into the log
+    "$make" -s --no-print-directory -C "$root" BUILD="$build" test-browser 2>&1 | tee "$log" |
+      grep --line-buffered '^# browser: [0-9]*/'
+    status=${PIPESTATUS[0]}
+  else
+    "$make" -s --no-print-directory -C "$root" BUILD="$build" "test-$name" >"$log" 2>&1
+    status=$?
+  fi
+  s1=$(now)
+  read -r p f < <(counts "$name" "$log") || { p=-; f=-; }
+  echo "$status $(awk -v a="$s0" -v b="$s1" 'BEGIN { printf "%.1f", b - a }') ${p:--} ${f:--}" >"$out/$name.result"
+  echo "[$(stamp)] $( [ "$status" -eq 0 ] && echo 'ok  ' || echo 'FAIL') $name"
+  if [ -n "${CHECK_VERBOSE:-}" ]; then
+    echo "----- $name -----"
+    cat "$log"
+  fi
+  return "$status"
+}
+
+# lane STEP...: the steps one after the other (each runs even if one before failed).
+lane() {
+  local s
+  for s in "$@"; do
+    wanted "$s" && step "$s"
+  done
+  return 0
+}
+
+echo "make check: the steps run side by side; each one's output is in $out/<step>.log"
+pids=()
+lane browser & pids+=($!)
+lane cpp pe release sanitize fuzz & pids+=($!)
+lane wine res & pids+=($!)
+lane fixture clangcl & pids+=($!)
+for sig in INT TERM; do
+  trap 'kill "${pids[@]}" 2>/dev/null; exit 1' "$sig"
+done
+wait "${pids[@]}"
+t1=$(now)
+
+# The failure lines of a log: the first that say FAIL, not ok, error ...;
+# else its last lines.
+first_failures() {
+  local log=$1 lines
+  lines=$(grep -E '^(FAIL|not ok)|[[:space:]]not ok |\[  FAILED  \]|(^|[^a-z])(error|Error|ERROR)[: ]|Assertion|\*\*\*Failed|AssertionError|unexpected ' "$log" | head -12)
+  if [ -n "$lines" ]; then
+    echo "$lines" | cut -c1-220
+  else
+    tail -12 "$log" | cut -c1-220
+  fi
+}
+
+failed=0
+for s in "${order[@]}"; do
+  wanted "$s" || continue
+  read -r status _ <"$out/$s.result" 2>/dev/null || status=1
+  if [ "$status" -ne 0 ] && [ -z "${CHECK_VERBOSE:-}" ]; then
+    echo
+    echo "===== $s failed: its whole output ($out/$s.log) ====="
+    cat "$out/$s.log"
+  fi
+done
+
+echo
+echo "===== make check: summary ====="
+printf '%-9s %-44s %-6s %7s %7s %8s\n' step "what it ran" result passed failed time
+for s in "${order[@]}"; do
+  wanted "$s" || continue
+  if ! read -r status secs p f <"$out/$s.result" 2>/dev/null; then
+    status=1 secs=- p=- f=-
+  fi
+  result=ok
+  [ "$status" -eq 0 ] || { result=FAILED; failed=$((failed + 1)); }
+  printf '%-9s %-44s %-6s %7s %7s %6s s\n' "$s" "${what[$s]}" "$result" "$p" "$f" "$secs"
+  printf '%s\t%s\t%s\t%s\t%s\n' "$s" "$result" "$p" "$f" "$secs" >>"$out/summary.tsv"
+  if [ "$result" = FAILED ]; then
+    first_failures "$out/$s.log" | sed 's/^/            | /'
+  fi
+done
+total=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", b - a }')
+printf 'total\t%s\t-\t-\t%s\n' "$([ $failed -eq 0 ] && echo ok || echo FAILED)" "$total" >>"$out/summary.tsv"
+steps=0
+for s in "${order[@]}"; do wanted "$s" && steps=$((steps + 1)); done
+echo "total: $steps steps, $((steps - failed)) passed, $failed failed, $total s wall on $(nproc) cores (load $(cut -d' ' -f1-3 /proc/loadavg))"
+[ "$failed" -eq 0 ]
