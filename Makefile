@@ -4,8 +4,9 @@
 # `make release`  build/release/VDSkin.dll, signed (VDSKIN_SIGN_CERT, VDSKIN_SIGN_KEY: see scripts/release.sh)
 # `make bench`    prints the build, inspection, serving and page-load figures
 # `make preview`  builds, then serves the preview with live reload on PREVIEW_PORT (8023)
-# `make gallery`  pictures every written page of every locale: build/gallery/index.html
-# `make gallery-accept`  the same, then its pictures become the gallery test's baselines
+# `make gallery`  pictures and records every state of every page of every locale and compares
+#                 them with the baselines: build/gallery/index.html
+# `make gallery-accept`  the same, then the pictures and records that differ become the baselines
 #
 # Both `make` and `make check` install missing Debian packages first (scripts/install-deps.sh).
 #
@@ -169,7 +170,7 @@ gallery: $(MODULE)
 	@bash scripts/install-deps.sh gallery
 	bash tools/gallery/run.sh $(BUILD)
 
-# The gallery's pictures, after a reviewed change, as the baselines its test compares with.
+# The gallery's pictures and records, after a reviewed change, as the baselines its test compares with.
 gallery-accept: $(MODULE)
 	@bash scripts/install-deps.sh gallery
 	bash tools/gallery/run.sh $(BUILD) --accept

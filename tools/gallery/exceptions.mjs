@@ -48,6 +48,23 @@ export const EXCEPTIONS = Object.freeze([
     how: ['scroll'],
     why: 'the detail area keeps its lines whole and scrolls sideways to a long path',
   },
+  // What the pages' own fixed values cut, kept because the console's layout gives them so.
+  {
+    locale: 'EN_US',
+    state: 'LOGVIEW*',
+    frame: 'LOGVIEW.HTM',
+    key: '#div_loglist::*>thead>tr>th[6]',
+    how: ['own'],
+    why: 'the log list gives its port column 50 px and the caption "Port Number", which needs about 81 px',
+  },
+  {
+    locale: '*',
+    state: 'LOGVIEW*',
+    frame: 'LOGVIEW.HTM',
+    key: '#div_loglist::*>tbody>tr*>td[2]',
+    how: ['own'],
+    why: 'the log list gives its function column 100 px; the catalogue\'s longer event names ("Intrusion Prevention") need more',
+  },
   {
     locale: '*',
     state: '*',
