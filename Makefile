@@ -165,7 +165,8 @@ preview: $(TOOL_STAMP)
 	$(SKIN) serve $(MODULE) --preview --watch --port $(PREVIEW_PORT)
 
 # Every written page of every locale folder, opened through the preview as the console
-# would open it and pictured in headless Chromium: BUILD/gallery (index.html and the PNGs).
+# would open it, pictured and recorded in headless Chromium, and compared with the baselines:
+# BUILD/gallery (index.html, the PNGs and records).
 gallery: $(MODULE)
 	@bash scripts/install-deps.sh gallery
 	bash tools/gallery/run.sh $(BUILD)
