@@ -26,7 +26,7 @@ var VD_ERROR_OVER_MAX_RULE = 0x32A1E509;
 
 // logview.htm
 var g_log_category = ["Activar Firewall", "Desactivar Firewall", "Reglas del programa", "NReglas de la red", "Reglas para compartir", "Prevención de intrusiones", "Detección en tiempo real"];
-var g_log_action = ["Bloqueado", "Permitido", "Detectado", "Eliminado", "Error en la eliminación"];
+var g_log_action = ["Bloqueado", "Permitido", "Detectado", "Eliminado", "Error al eliminar"];
 
 // common
 var ALERT_ERROR_FWINIT = "Se produjo un error al inicializar el firewall.";

@@ -3,7 +3,7 @@
 // box), and why — the page's own layout that asks for it. Everything else the fit check finds
 // in a record fails the gallery test.
 //
-// A row: { locale: '*' or a folder, state: '*' or a picture name (APPADD-add) or a prefix
+// A row: { locale: '*', a folder or folders ('ES_LA|PT_BR'), state: '*' or a picture name (APPADD-add) or a prefix
 // ending in '*' (SECVIEW-*), frame: the record's frame ('*' any), key: the element's key, or a
 // prefix ending in '*', how: the ways allowed ([...]), why }.
 
@@ -66,6 +66,30 @@ export const EXCEPTIONS = Object.freeze([
     why: 'the log list gives its function column 100 px; the catalogue\'s longer event names ("Intrusion Prevention") need more',
   },
   {
+    locale: 'EN_US',
+    state: '*',
+    frame: '*APPVIEW.HTM',
+    key: 'body>div[5]>p>span[2]',
+    how: ['frame'],
+    why: 'the hash warning\'s English text takes three lines, and the list, option block and warning the program rules page gives need 294 px of its 280 px frame; only the older engine\'s own values (padding 2, bottom margin -16) made it fit there',
+  },
+  {
+    locale: 'ES_LA|PT_BR',
+    state: 'APPADD-*',
+    frame: 'APPADD.HTM',
+    key: 'body>div>div[3]',
+    how: ['box'],
+    why: 'the text Browse button these folders have in place of the image (2 px padding above a 25 px button) makes the selection line 3 px taller in a window of 325 px: the bottom bar loses 2 px',
+  },
+  {
+    locale: 'PT_BR',
+    state: 'SHAADD-*',
+    frame: 'SHAADD.HTM',
+    key: 'body>div>div[3]',
+    how: ['box'],
+    why: 'the sharing dialog\'s spacer between its rows is 11 px in this folder (7 in EN_US) in the same 146 px window: the bottom bar loses 1 px',
+  },
+  {
     locale: '*',
     state: '*',
     frame: '*',
@@ -99,9 +123,11 @@ export const EXCEPTIONS = Object.freeze([
   ),
 ]);
 
-// A pattern: the value itself, or '*' standing for any run of characters.
+// A pattern: the value itself, '*' standing for any run of characters, '|' between alternatives.
 const like = (pattern, value) =>
-  new RegExp(`^${pattern.split('*').map((p) => p.replace(/[.+?^${}()|[\]\\]/g, '\\$&')).join('.*')}$`).test(String(value));
+  pattern.split('|').some((one) =>
+    new RegExp(`^${one.split('*').map((p) => p.replace(/[.+?^${}()|[\]\\]/g, '\\$&')).join('.*')}$`).test(String(value)),
+  );
 
 // The row of the table that allows `finding` ({ locale, state, frame, key, how, by }), or null.
 export function allowedBy(finding) {
