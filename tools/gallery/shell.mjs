@@ -178,5 +178,26 @@ export async function openCatalogue(page, server, locale, { timeout = WAIT_MS } 
   const height = Math.ceil(await el.evaluate((s) => s.getBoundingClientRect().height));
   const size = page.viewportSize();
   if (size && height > size.height) await page.setViewportSize({ width: size.width, height });
+  // the boxes take their places once the faces they need are loaded: wait (after the
+  // viewport has grown to the sheet) until two looks 50 ms apart see every box where it was
+  // and the page has drawn a frame at its new size
+  await el.evaluate(async (s) => {
+    await document.fonts.ready;
+    const look = () =>
+      [...s.children]
+        .map((c) => {
+          const r = c.getBoundingClientRect();
+          return `${r.x},${r.y},${r.width},${r.height}`;
+        })
+        .join(' ');
+    for (let i = 0, last = look(); i < 40; i++) {
+      await new Promise((r) => setTimeout(r, 50));
+      const now = look();
+      if (now === last) break;
+      last = now;
+    }
+    const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
+    await Promise.race([frame().then(frame), new Promise((r) => setTimeout(r, 500))]);
+  });
   return { window: el, count };
 }
