@@ -79,7 +79,8 @@ describe('workbench: page picker', () => {
       for (const c of CASES) {
         const sel = `#picker a.pick[data-locale="${locale}"][data-page="${c.page}"]` +
           (c.mode ? `[data-mode="${c.mode}"]` : ':not([data-mode])') +
-          (c.level !== undefined ? `[data-level="${c.level}"]` : '');
+          (c.level !== undefined ? `[data-level="${c.level}"]` : '') +
+          ':not([data-forcelow]):not([data-ips]):not([data-lists])';
         const link = tp.page.locator(sel);
         assert.equal(await link.count(), 1, `${label(c)}: one link`);
         const want = stateToAddress({ locale, page: c.page, mode: c.mode, level: c.level ?? 0, ips: true });
