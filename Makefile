@@ -58,7 +58,7 @@ endif
 endif
 
 .PHONY: FORCE all deps check check-deps tool module release bench preview clean \
-  test-cpp test-pe test-wine test-fixture test-browser test-clangcl test-release \
+  test-cpp test-pe test-wine test-fixture test-build test-browser test-clangcl test-release \
   fuzz test-sanitize test-fuzz gallery gallery-accept
 
 all: $(MODULE)
@@ -100,7 +100,7 @@ release: $(TOOL_STAMP)
 
 # Test steps are run through bash: a script that lost its run bit still runs,
 # and one that is missing fails the step.
-check: check-deps all test-cpp test-pe test-wine test-fixture test-clangcl test-release test-browser \
+check: check-deps all test-cpp test-pe test-wine test-fixture test-build test-clangcl test-release test-browser \
   test-sanitize test-fuzz
 
 # A test that skips itself (say, for a missing font) fails the step too.
@@ -123,6 +123,10 @@ test-wine: $(MODULE)
 # The whole module pipeline over a generated tree of about 300 files.
 test-fixture: $(TOOL_STAMP)
 	bash tests/fixtures/run.sh $(BUILD)
+
+# The module step never misses an edit: edits during and right after a build, a moved checkout.
+test-build: $(TOOL_STAMP)
+	bash tests/build/edits.sh $(BUILD)
 
 # The module built a second way: clang-cl, llvm-rc and lld-link, then verified.
 test-clangcl: $(MODULE)

@@ -190,6 +190,7 @@ export class Host extends EventTarget {
       }
       impl._errorCode = fault.code;
       this.log.end(entry, { result: false, fault: 'fail' });
+      if (member === 'OnOk' && typeof impl._okFailed === 'function') impl._okFailed(fault.code);
       return false;
     }
     try {

@@ -93,11 +93,7 @@ export class DialogObject extends PageObject {
   OnOk() {
     const stored = this._commit();
     if (stored === false) {
-      if (this.constructor.failureEndsFlow) {
-        const code = this._errorCode;
-        this._win.close();
-        this._host.endFlow(this._win, false, code);
-      }
+      this._okFailed(this._errorCode);
       return false;
     }
     this._win.close();
@@ -106,6 +102,13 @@ export class DialogObject extends PageObject {
 
   _commit() {
     return true;
+  }
+
+  // OnOk failed with `code` (the store refused, or a fault was injected).
+  _okFailed(code) {
+    if (!this.constructor.failureEndsFlow || this._win.state === 'closed') return;
+    this._win.close();
+    this._host.endFlow(this._win, false, code);
   }
 }
 

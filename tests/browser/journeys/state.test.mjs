@@ -124,6 +124,7 @@ describe('state: addresses', () => {
       const main = await mainReady(tp);
       await main.evaluate(() => document.all.a_menu[2].click());
       await expectState(tp, { inner: 'shaview.htm' }, 'Sharing Rules');
+      await waitFor('the address of the tab', async () => /page=SHAVIEW\b/.test((await shown(tp)).address));
       await tp.page.selectOption('#locale', 'JP_JP');
       await expectState(tp, { locale: 'JP_JP', inner: 'shaview.htm', windows: 'main' }, 'the same tab in JP_JP');
       // the reload a rebuilt module brings (live.js calls it)

@@ -134,3 +134,76 @@ describe('live reload', { concurrency: false }, () => {
     assert.equal(await page.evaluate(() => window.__kestrixLive.reloads), reloads + 1);
   });
 });
+
+describe('live reload: state kept, and errors at the edit', { concurrency: false }, () => {
+  test('a reload keeps the tab shown', async () => {
+    const p = await openShell();
+    const file = srv.file('EN_US/MAIN.HTM');
+    const original = fs.readFileSync(file, 'utf8');
+    try {
+      await mainFrame(p).evaluate(() => document.all.a_menu[1].click());
+      await until('Network Rules', () => p.evaluate(() => window.__kestrixHost.view.page === 'NETVIEW.HTM'));
+      const reloads = await p.evaluate(() => window.__kestrixLive.reloads);
+      fs.writeFileSync(file, marked(original, 'keeps the tab'));
+      await until('the reload', () => p.evaluate((n) => window.__kestrixLive.reloads > n, reloads));
+      await until('the edit shown on the same tab', async () => {
+        const main = mainFrame(p);
+        const inner = main && main.childFrames()[0];
+        if (!inner || !/\/netview\.htm$/i.test(inner.url())) return false;
+        return (await main.evaluate(() => document.documentElement.outerHTML).catch(() => '')).includes('keeps the tab');
+      });
+      assert.match(await p.evaluate(() => location.search), /page=NETVIEW\b/);
+    } finally {
+      fs.writeFileSync(file, original);
+      await until('a good build', async () => (await srv.status()).ok);
+      await p.close();
+    }
+  });
+
+  // Each kind of error, made in one file: the banner names that file and line first.
+  const KINDS = [
+    { kind: 'an unclosed quote', file: 'EN_US/APPVIEW.HTM', edit: (t) => t.replace(/<\/body>/i, '<a href="x>broken</a>\n</body>'), found: /markup/ },
+    { kind: 'a tag that never closes', file: 'EN_US/APPVIEW.HTM', edit: (t) => t.replace(/<\/body>/i, '<div class="x"\n<p>text</p>\n</body>'), found: /markup/ },
+    { kind: 'a script that does not parse', file: 'SHARED/JS/NETVIEW.JS', edit: (t) => `${t}\nfunction broken( {\n`, found: /script/ },
+    { kind: 'what the lint refuses (ES5)', file: 'SHARED/JS/NETVIEW.JS', edit: (t) => `${t}\nvar g_lint_probe = [1, 2].map(function (x) { return x; });\n`, found: /lint/ },
+  ];
+  for (const k of KINDS) {
+    test(`${k.kind}: in the banner with its file and line as it is saved`, async () => {
+      const p = await openShell();
+      const file = srv.file(k.file);
+      const original = fs.readFileSync(file, 'utf8');
+      try {
+        const edited = k.edit(original);
+        assert.notEqual(edited, original);
+        // the first line that differs is where the finding must point
+        const a = original.split('\n');
+        const b = edited.split('\n');
+        let line = 0;
+        while (line < a.length && a[line] === b[line]) line++;
+        const builds = srv.builds;
+        fs.writeFileSync(file, edited);
+        await srv.buildsDone(builds + 1);
+        const status = await until('the finding', async () => {
+          const s = await srv.status();
+          return !s.ok ? s : null;
+        });
+        const first = status.problems[0];
+        assert.equal(first.file, k.file, JSON.stringify(status.problems));
+        assert.ok(first.line >= line + 1 && first.line <= b.length, `line ${first.line}, edit from line ${line + 1}: ${JSON.stringify(first)}`);
+        assert.match(first.message, k.found);
+        const banner = p.locator('#live-banner');
+        await banner.waitFor({ state: 'visible' });
+        const where = await banner.locator('li').first().locator('.live-where').innerText();
+        assert.match(where, new RegExp(`^${k.file.replace(/[./]/g, '\\$&')}:${first.line}:\\d+$`));
+        // findings elsewhere that follow from it come after, marked
+        for (const later of status.problems.slice(1)) {
+          if (later.file !== k.file && !later.file.endsWith(k.file.split('/').pop())) assert.match(later.message, /^follows from the edit of /);
+        }
+      } finally {
+        fs.writeFileSync(file, original);
+        await until('a good build', async () => (await srv.status()).ok);
+        await p.close();
+      }
+    });
+  }
+});
