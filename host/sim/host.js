@@ -342,14 +342,21 @@ export class Host extends EventTarget {
     w.innerLoads = (w.innerLoads || 0) + 1;
     if (!page || howOpened(page).tab === undefined) return;
     w.tabPage = page;
-    if (this._opening) {
+    if (this._opening && this.view.page !== 'MAIN.HTM') {
       // a tab the shell selects for the state it shows (a tab page, or one of its dialogs)
-      if (this.view.page !== 'MAIN.HTM') w.tabChosen = true;
+      w.tabChosen = true;
       return;
     }
     if (w.innerLoads === 1) return;
     w.tabChosen = true;
     if (w.dialogs.length) return;
+    if (this._opening) {
+      // showing the main window selects no tab of its own: a further tab is the user's (a
+      // click while the console still finishes opening)
+      this.view = { page };
+      this._stateChanged();
+      return;
+    }
     this._setView({ page });
   }
 

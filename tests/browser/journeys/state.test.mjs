@@ -36,6 +36,17 @@ function shown(tp) {
   });
 }
 
+// The console opened and its main window's start tab shown (as a person sees it before
+// choosing another tab).
+async function settled(tp) {
+  const main = await mainReady(tp);
+  await tp.page.waitForFunction(() => {
+    const h = window.__kestrixHost;
+    return h.mainWindow && h.mainWindow.innerLoads >= 1 && !h._opening;
+  }, null, { timeout: 15000 });
+  return main;
+}
+
 async function expectState(tp, want, what) {
   let last = null;
   try {
@@ -81,7 +92,7 @@ describe('state: addresses', () => {
   test('the address follows the user: a tab, a dialog in its mode, closing it, the level', async () => {
     const tp = await openPreview('locale=EN_US&level=0');
     try {
-      const main = await mainReady(tp);
+      const main = await settled(tp);
       await expectState(tp, { inner: 'appview.htm' }, 'the start tab');
       // another tab: the address names it
       await main.evaluate(() => document.all.a_menu[1].click());
@@ -121,7 +132,7 @@ describe('state: addresses', () => {
   test('a locale switch and a reload of the pages keep the tab and the dialog', async () => {
     const tp = await openPreview('locale=EN_US&level=0');
     try {
-      const main = await mainReady(tp);
+      const main = await settled(tp);
       await main.evaluate(() => document.all.a_menu[2].click());
       await expectState(tp, { inner: 'shaview.htm' }, 'Sharing Rules');
       await waitFor('the address of the tab', async () => /page=SHAVIEW\b/.test((await shown(tp)).address));

@@ -30,7 +30,8 @@ async function openShell() {
   return p;
 }
 
-const mainHtml = () => mainFrame(page)?.evaluate(() => document.documentElement.outerHTML).catch(() => '');
+// '' while the console reopens (no main window for a moment).
+const mainHtml = async () => (await mainFrame(page)?.evaluate(() => document.documentElement.outerHTML).catch(() => '')) || '';
 // The page with a comment put at the end of its body, where the document keeps it.
 const marked = (text, mark) => text.replace(/<\/body>/i, `<!-- ${mark} -->\n</body>`);
 
@@ -62,7 +63,7 @@ describe('live reload', { concurrency: false }, () => {
     const live = await page.evaluate(() => ({ ...window.__kestrixLive }));
     assert.equal(live.generation, generation + 1);
     assert.equal(live.ok, true);
-    // the host's window is the same one, its page loaded again through the bridge
+    // the console opened again as it stood, its page given its object through the bridge
     assert.ok(await mainFrame(page).evaluate(() => typeof window.external.GetSecCtrl === 'function'));
   });
 
@@ -141,6 +142,11 @@ describe('live reload: state kept, and errors at the edit', { concurrency: false
     const file = srv.file('EN_US/MAIN.HTM');
     const original = fs.readFileSync(file, 'utf8');
     try {
+      // the start tab shown, as a person sees it before choosing another
+      await p.waitForFunction(() => {
+        const h = window.__kestrixHost;
+        return h.mainWindow && h.mainWindow.innerLoads >= 1 && !h._opening;
+      });
       await mainFrame(p).evaluate(() => document.all.a_menu[1].click());
       await until('Network Rules', () => p.evaluate(() => window.__kestrixHost.view.page === 'NETVIEW.HTM'));
       const reloads = await p.evaluate(() => window.__kestrixLive.reloads);
