@@ -91,7 +91,7 @@ class Rebuilder {
     std::lock_guard lock(mutex_);
     auto t0 = std::chrono::steady_clock::now();
     auto run = skin::serve::runProgram(argv_);
-    auto found = skin::serve::checkEdits(checker_, src_, changed);
+    std::vector<skin::serve::Problem> found;
     auto ms = [&t0] {
       return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                         std::chrono::steady_clock::now() - t0)
@@ -99,6 +99,7 @@ class Rebuilder {
     };
     if (!run.ok()) {
       auto problems = skin::serve::parseBuildOutput(run.output, src_);
+      found = skin::serve::checkEdits(checker_, src_, changed);
       problems.insert(problems.begin(), found.begin(), found.end());
       skin::serve::orderByEdit(problems, changed, src_);
       std::string text;
@@ -112,8 +113,10 @@ class Rebuilder {
           static_cast<unsigned long long>(live_->snapshot().generation), text.c_str());
       return;
     }
-    // The module built: what the checks found is still shown (the new module is served).
+    // The module built: the saved files are checked once it is served (the windows reload
+    // meanwhile), and what the checks find is shown beside it.
     auto report = [&] {
+      found = skin::serve::checkEdits(checker_, src_, changed);
       if (found.empty()) return;
       skin::serve::orderByEdit(found, changed, src_);
       for (const auto& p : found)
