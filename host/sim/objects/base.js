@@ -106,7 +106,9 @@ export class DialogObject extends PageObject {
 
   // OnOk failed with `code` (the store refused, or a fault was injected).
   _okFailed(code) {
-    if (!this.constructor.failureEndsFlow || this._win.state === 'closed') return;
+    // (a host without flows, such as a test's stand-in, leaves the dialog open)
+    if (!this.constructor.failureEndsFlow || typeof this._host.endFlow !== 'function') return;
+    if (this._win.state === 'closed') return;
     this._win.close();
     this._host.endFlow(this._win, false, code);
   }

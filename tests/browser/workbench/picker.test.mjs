@@ -105,7 +105,7 @@ describe('workbench: page picker', () => {
       const q = new URLSearchParams(await tp.eval(() => location.search));
       assert.deepEqual([q.get('locale'), q.get('page'), q.get('mode'), q.get('level'), q.get('ips')], ['KO_KR', 'NETADDPORT', 'edit', '1', '0']);
       // back to the page before, as the browser's history has it
-      await tp.page.locator('#picker a.pick[data-locale="KO_KR"][data-page="LOGVIEW.HTM"]').click();
+      await tp.page.locator('#picker a.pick[data-locale="KO_KR"][data-page="LOGVIEW.HTM"]:not([data-lists])').click();
       await expectShown(tp, CASES.find((x) => x.page === 'LOGVIEW.HTM'), 'KO_KR');
       await tp.page.goBack();
       await expectShown(tp, c, 'KO_KR');
