@@ -10,9 +10,12 @@
 #
 # Both `make` and `make check` install missing Debian packages first (scripts/install-deps.sh).
 #
-# Every step of `make` is a file with real prerequisites, so a `make` with
-# nothing changed runs no command at all, and a changed page runs the module
-# step alone (stage, resource script, link, verify).
+# The host tools are a file with real prerequisites; the module step decides
+# from the content of its sources (scripts/module-if-changed.sh), not their
+# times, so an edit saved during a build or in the clock tick of the last one
+# is never missed: a `make` with nothing changed costs a content check of a
+# few milliseconds, and a changed page runs the module step alone (stage,
+# resource script, link, verify).
 
 # No built-in rules: make would otherwise search them for each of the
 # hundreds of source files below, which costs more than the rest together.
@@ -39,15 +42,25 @@ LOCALES_MK := $(BUILD)/locales.mk
 ifneq ($(filter-out clean deps check-deps,$(or $(MAKECMDGOALS),all)),)
 -include $(LOCALES_MK)
 endif
-SOURCES  := $(shell find $(wildcard $(LOCALES) SHARED) 2>/dev/null)
+# The module's sources: read by the module step itself, by content.
+MODULE_SOURCES := $(wildcard $(LOCALES) SHARED)
 # What the host build (CMake: tool, tests, image generator, benchmarks) reads.
 TOOL_SOURCES := CMakeLists.txt $(shell find tools tests -type f \( -name '*.cpp' -o -name '*.h' \
   -o -name '*.cc' -o -name '*.hpp' -o -name '*.cmake' -o -name CMakeLists.txt -o -name '*.in' \) \
   -not -path '*/node_modules/*' 2>/dev/null)
-MODULE_INPUTS := $(wildcard module/* cmake/*) scripts/build-module.sh
+MODULE_INPUTS := module cmake scripts/build-module.sh
 
-.PHONY: all deps check check-deps tool module release bench preview clean wine-prefix \
-  test-cpp test-pe test-wine test-res test-fixture test-browser test-clangcl test-release \
+# A build folder whose host tree was configured from another checkout (one that
+# was copied or moved) is configured afresh: its cache names the old sources.
+HOST_CACHE_HOME := $(shell sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' $(BUILD)/host/CMakeCache.txt 2>/dev/null)
+ifneq ($(HOST_CACHE_HOME),)
+ifneq ($(realpath $(HOST_CACHE_HOME)),$(realpath $(CURDIR)))
+$(shell rm -rf $(BUILD)/host $(BUILD)/skin)
+endif
+endif
+
+.PHONY: FORCE all deps check check-deps tool module release bench preview clean wine-prefix \
+  test-cpp test-pe test-wine test-res test-fixture test-build test-browser test-clangcl test-release \
   fuzz test-sanitize test-fuzz gallery gallery-accept
 
 all: $(MODULE)
@@ -76,12 +89,12 @@ $(LOCALES_MK): $(TOOL_STAMP)
 	  echo "LOCALES := "$$locales >$@.tmp && mv -f $@.tmp $@
 
 # The module: stage the locale folders, write the resource script, cross-link,
-# verify. The script replaces the module only when its bytes change, so the
-# time is set here: an edit that changes no byte is not redone at every make.
+# verify; asked every time, done only when the inputs' content differs from the
+# last good build's (the module's time is not what decides).
 module: $(MODULE)
-$(MODULE): $(TOOL_STAMP) $(SOURCES) $(MODULE_INPUTS)
-	@bash scripts/build-module.sh $(BUILD)
-	@touch $@
+$(MODULE): $(TOOL_STAMP) FORCE
+	@bash scripts/module-if-changed.sh $(BUILD) $(MODULE_SOURCES) $(MODULE_INPUTS)
+FORCE:
 
 # Signed release build (scripts/release.sh says which settings it reads).
 release: $(TOOL_STAMP)
@@ -123,6 +136,10 @@ test-res: $(MODULE) $(WINE_READY)
 # The whole module pipeline over a generated tree of about 300 files.
 test-fixture: $(TOOL_STAMP) $(WINE_READY)
 	WINEPREFIX=$(WINE_PREFIX) bash tests/fixtures/run.sh $(BUILD)
+
+# The module step never misses an edit: edits during and right after a build, a moved checkout.
+test-build: $(TOOL_STAMP)
+	bash tests/build/edits.sh $(BUILD)
 
 # The module built a second way: clang-cl, llvm-rc and lld-link, then verified.
 test-clangcl: $(MODULE) $(WINE_READY)

@@ -10,6 +10,15 @@
     host = null;
   }
   if (!host) return;
+  // The faces the pages' style sheets name, as the gallery draws them (fonts.css); linked
+  // ahead of the page's own sheets, which the parser adds after this script.
+  if (document.head && !document.getElementById('kestrix-fonts')) {
+    const fonts = document.createElement('link');
+    fonts.id = 'kestrix-fonts';
+    fonts.rel = 'stylesheet';
+    fonts.href = '/_host/fonts.css';
+    document.head.appendChild(fonts);
+  }
   const external = host.attach(window);
   if (!external) return;
   try {

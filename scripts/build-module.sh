@@ -37,6 +37,12 @@ if [ -f "$cache" ] && { ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$cache" ||
   ! grep -qxF "VDSKIN_SKIN:FILEPATH=$skin" "$cache"; }; then
   rm -rf "$build/module"
 fi
+# A module folder configured from another checkout or build folder (one copied
+# or moved) names the old paths in its cache: it is set up afresh.
+if [ -f "$cache" ] && ! { grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$root/module" "$cache" &&
+  grep -qxF "CMAKE_CACHEFILE_DIR:INTERNAL=$build/module" "$cache"; }; then
+  rm -rf "$build/module"
+fi
 settings=()
 configure=
 [ -f "$cache" ] || configure=1

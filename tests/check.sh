@@ -7,7 +7,7 @@
 #   tool:     test-cpp, test-pe, test-release, test-sanitize, test-fuzz
 #             (the last two share the sanitizer tree, one after the other)
 #   wine:     test-wine, test-res (the shared prefix is made first, once)
-#   pipeline: test-fixture, test-clangcl (with the same prefix)
+#   pipeline: test-fixture, test-clangcl (with the same prefix), test-build
 # While it runs, a line per step started and ended, and the browser step's
 # progress (files done of files). At the end: the output of each failed step,
 # then a summary, one line per step (what it ran, passed, failed, its time)
@@ -36,9 +36,10 @@ declare -A what=(
   [res]="Wine's res: protocol, every reference"
   [fixture]="pipeline over a generated tree"
   [clangcl]="clang-cl build, verified, Wine"
+  [build]="module step: edits during and after a build, moved checkout"
   [browser]="lint and browser test files"
 )
-order=(cpp pe release sanitize fuzz wine res fixture clangcl browser)
+order=(cpp pe release sanitize fuzz wine res fixture clangcl build browser)
 want=("$@")
 [ ${#want[@]} -gt 0 ] || want=("${order[@]}")
 for s in "${want[@]}"; do
@@ -62,7 +63,7 @@ counts() {
     fuzz)
       awk '/ ok( \(stopped at the time limit\))?$/ { p++ } / FAILED \(exit [0-9]+\)$/ { f++ }
            END { if (p + f) print p + 0, f + 0 }' "$log" ;;
-    release)
+    release | build)
       awk '/^ok: / { p++ } /^FAIL: / { f++ } END { if (p + f) print p + 0, f + 0 }' "$log" ;;
     *)
       sed -nE 's/.*\b([0-9]+) passed, ([0-9]+) failed.*/\1 \2/p' "$log" | tail -1 ;;
@@ -109,7 +110,7 @@ pids=()
 lane browser & pids+=($!)
 lane cpp pe release sanitize fuzz & pids+=($!)
 lane wine res & pids+=($!)
-lane fixture clangcl & pids+=($!)
+lane fixture clangcl build & pids+=($!)
 for sig in INT TERM; do
   trap 'kill "${pids[@]}" 2>/dev/null; exit 1' "$sig"
 done

@@ -41,6 +41,28 @@ export const PROTOCOL_UDP = 2;
 export const ADDR_SINGLE = 2;
 export const ADDR_RANGE = 3;
 
+// The error codes the pages know, by name (the fault panel offers them).
+export const ERROR_CODES = Object.freeze({
+  ERROR_ACCESS_DENIED,
+  ERROR_INVALID_PARAMETER,
+  ERROR_ALREADY_EXISTS,
+  VD_ERROR_SHAREADD_LOCALIP,
+  VD_ERROR_OVER_MAX_RULE,
+  ERROR_APPADD_ALREADYEXISTS,
+});
+
+// An ErrorCode as typed: a name of ERROR_CODES, a decimal number or 0x and hexadecimal
+// digits (a name followed by its number, as the panel lists them, is the name). Returns the
+// number, or null for anything else.
+export function errorCodeOf(text) {
+  const t = String(text ?? '').trim();
+  const name = /^([A-Z_][A-Z0-9_]*)\b/i.exec(t);
+  if (name && Object.hasOwn(ERROR_CODES, name[1].toUpperCase())) return ERROR_CODES[name[1].toUpperCase()];
+  if (/^0x[0-9a-f]{1,8}$/i.test(t)) return parseInt(t, 16);
+  if (/^\d{1,10}$/.test(t) && Number(t) <= 0xffffffff) return Number(t);
+  return null;
+}
+
 // Result names for the call log and the control panel.
 export const MSGBOX_RESULT_NAMES = {
   1: 'IDOK', 2: 'IDCANCEL', 3: 'IDABORT', 4: 'IDRETRY', 5: 'IDIGNORE', 6: 'IDYES', 7: 'IDNO',

@@ -54,7 +54,27 @@ if (state.side && !embedded) {
         host.show(s);
       },
     });
-    const refresh = () => picker.update();
+    // The address follows the state (the tab shown, a dialog and its mode, the settings), so
+    // that reopening it, a live reload or a locale switch shows the same.
+    let queued = false;
+    const remember = () => {
+      if (queued) return;
+      queued = true;
+      queueMicrotask(() => {
+        queued = false;
+        const s = host.state();
+        const now = addressToState(location.search);
+        if (now.view) s.view = now.view;
+        if (!s.page && now.page === 'MAIN.HTM') s.page = now.page;
+        if (now.open === false && !host.consoleOpen) s.open = false;
+        const next = stateToAddress(s) || '?';
+        if (next !== location.search) history.replaceState(null, '', next);
+      });
+    };
+    const refresh = () => {
+      picker.update();
+      remember();
+    };
     host.addEventListener('state', refresh);
     host.model.addEventListener('change', refresh);
     const catalogue = document.getElementById('catalogue');

@@ -1,7 +1,8 @@
 // The console's message boxes. The browser's alert and confirm are modal and synchronous,
 // as the console's boxes are, so a page's call returns only once the user has answered.
-// The shell also draws each box in the console's look (drawMessageBox), so that a picture
-// of the preview shows it.
+// While the browser's box is up, the shell also draws the box in the console's look over
+// the window in front, with the rest of the desktop dimmed (showModal), and the call log
+// keeps a drawing of it with the button pressed.
 
 import {
   MB_OK, MB_OKCANCEL, MB_ABORTRETRYIGNORE, MB_YESNOCANCEL, MB_YESNO, MB_RETRYCANCEL,
@@ -22,13 +23,18 @@ export function msgBox(host, text, type) {
   const t = Number(type) & 0xf;
   const w = host.shellWindow;
   const box = host.noteMessageBox(shown, t);
+  const modal = box ? showModal(host, box) : null;
   let answer;
-  if (t === MB_OK || !(t in QUESTIONS)) {
-    w.alert(shown);
-    answer = IDOK;
-  } else {
-    const [yes, no] = QUESTIONS[t];
-    answer = w.confirm(shown) ? yes : no;
+  try {
+    if (t === MB_OK || !(t in QUESTIONS)) {
+      w.alert(shown);
+      answer = IDOK;
+    } else {
+      const [yes, no] = QUESTIONS[t];
+      answer = w.confirm(shown) ? yes : no;
+    }
+  } finally {
+    if (modal) modal.remove();
   }
   if (box && host.messageBoxAnswered) host.messageBoxAnswered(box, answer);
   return answer;
@@ -93,4 +99,44 @@ export function drawMessageBox(doc, box) {
   }
   el.append(bar, body, buttons);
   return el;
+}
+
+// Draws `box` as the console's modal box over the window in front (centred on it, above
+// every window, the desktop under a veil) until remove() is called. Where it stood is kept
+// on the box (`shownOver`: the window's id and both rectangles) for those who check it.
+export function showModal(host, box) {
+  const layer = host.windows && host.windows.layer;
+  if (!layer || !layer.ownerDocument) return null;
+  const doc = layer.ownerDocument;
+  const veil = doc.createElement('div');
+  veil.className = 'msgbox-modal';
+  veil.style.zIndex = String(host.windows.z + 1000);
+  const el = drawMessageBox(doc, box);
+  el.setAttribute('role', 'alertdialog');
+  veil.appendChild(el);
+  layer.appendChild(veil);
+  const top = host.windows.top();
+  const room = layer.getBoundingClientRect();
+  const r = el.getBoundingClientRect();
+  let x = (room.width - r.width) / 2;
+  let y = (room.height - r.height) / 3;
+  if (top) {
+    x = top.x + (top.width - r.width) / 2;
+    y = top.y + ((top.height || 0) - r.height) / 2;
+  }
+  x = Math.max(0, Math.min(x, room.width - r.width));
+  y = Math.max(0, Math.min(y, room.height - r.height));
+  el.style.left = `${Math.round(x)}px`;
+  el.style.top = `${Math.round(y)}px`;
+  const drawn = el.getBoundingClientRect();
+  box.shownOver = {
+    window: top ? top.id : null,
+    box: { x: drawn.left, y: drawn.top, width: drawn.width, height: drawn.height },
+    windowBox: top ? (() => {
+      const b = top.el.getBoundingClientRect();
+      return { x: b.left, y: b.top, width: b.width, height: b.height };
+    })() : null,
+    z: Number(veil.style.zIndex),
+  };
+  return { el: veil, remove: () => veil.remove() };
 }

@@ -1,11 +1,12 @@
 // The control panel of the preview shell: locale, the console's settings, fault injection,
 // and the live log of calls into the host.
 
-import { SECLEVEL_NAMES } from './constants.js';
+import { SECLEVEL_NAMES, ERROR_CODES, errorCodeOf } from './constants.js';
 import { OBJECTS } from '../contract.js';
 import { contractMembers } from './faults.js';
 import { drawMessageBox } from './msgbox.js';
 import { stateToAddress } from './pages.js';
+import { captionOf } from './windows.js';
 
 const MAX_SHOWN = 600;
 
@@ -113,17 +114,33 @@ export class Panel {
       this.$('fault-code-label').hidden = mode.value !== 'fail';
       this.$('fault-desc-label').hidden = mode.value !== 'throw';
     };
+    // The error codes the pages know, offered by name; a number is taken too.
+    const codes = this.$('fault-codes');
+    if (codes) {
+      codes.replaceChildren(...Object.entries(ERROR_CODES).map(([name, n]) =>
+        new Option(`${name} (${n > 0xffff ? '0x' + n.toString(16) : n})`, name)));
+    }
     this.$('fault-add').onclick = () => {
       const member = this.$('fault-member').value.trim();
-      if (!member) return;
-      const codeText = this.$('fault-code').value.trim();
       const error = this.$('fault-error');
+      if (!member) {
+        error.textContent = 'Not armed: name the member whose next use fails.';
+        error.hidden = false;
+        return;
+      }
+      const codeText = this.$('fault-code').value.trim();
+      const code = mode.value === 'fail' ? errorCodeOf(codeText) : errorCodeOf(codeText) ?? 0;
+      if (code === null) {
+        error.textContent = `Not armed: "${codeText}" is neither an error code the pages know nor a number.`;
+        error.hidden = false;
+        return;
+      }
       try {
         this.host.faults.add({
           object: obj.value,
           member,
           mode: mode.value,
-          code: /^0x/i.test(codeText) ? parseInt(codeText, 16) : Number(codeText) || 0,
+          code,
           description: this.$('fault-desc').value,
         });
         error.hidden = true;
@@ -137,7 +154,8 @@ export class Panel {
       this.$('fault-list').replaceChildren(
         ...this.host.faults.pending.map((f) => {
           const li = this.doc.createElement('li');
-          const what = f.mode === 'throw' ? `throws "${f.description}"` : `returns false, ErrorCode ${f.code}`;
+          const named = Object.keys(ERROR_CODES).find((k) => ERROR_CODES[k] === f.code);
+          const what = f.mode === 'throw' ? `throws "${f.description}"` : `returns false, ErrorCode ${named ? `${named} (${f.code})` : f.code}`;
           li.textContent = `${f.object === '*' ? '' : f.object + '.'}${f.member}: next use ${what}`;
           return li;
         }),
@@ -250,7 +268,7 @@ export class Panel {
         const b = this.doc.createElement('button');
         b.type = 'button';
         b.dataset.kind = w.kind;
-        b.textContent = w.kind === 'log' ? `${w.title} \u2013 Logs` : w.title;
+        b.textContent = captionOf(w);
         b.setAttribute('aria-pressed', String(w.state === 'open'));
         b.onclick = () => {
           if (w.state === 'minimised') w.restore();

@@ -37,17 +37,9 @@ class SideRouter {
     return null;
   }
 
-  // Reloads the page of every console window of every shell.
+  // Opens every shell's console again as it stands, with the rebuilt pages.
   reloadWindows() {
-    for (const h of this.hosts) {
-      for (const w of h.windows.windows) {
-        try {
-          w.contentWindow.location.reload();
-        } catch {
-          // a window that is going away
-        }
-      }
-    }
+    for (const h of this.hosts) h.reload();
   }
 
   attach(win) {
@@ -100,6 +92,33 @@ export function startSideBySide(doc, desktop, state, locales) {
     frames.push(f);
   }
   desktop.replaceChildren(bar, grid);
+  // The view starts at the top left; a page that takes the focus as it loads would scroll
+  // its frame into view. While the shells load (and until the user scrolls the row), the
+  // view is put back where it starts.
+  let userMoved = false;
+  let settling = performance.now() + 4000;
+  for (const f of frames) {
+    f.addEventListener('load', () => {
+      settling = Math.max(settling, performance.now() + 1500);
+    });
+  }
+  for (const type of ['wheel', 'keydown', 'pointerdown', 'touchstart']) {
+    grid.addEventListener(type, () => {
+      userMoved = true;
+    }, { passive: true, once: true });
+  }
+  const home = () => {
+    if (userMoved || performance.now() > settling) return;
+    for (const el of [grid, desktop, doc.scrollingElement]) {
+      if (el && (el.scrollTop || el.scrollLeft)) {
+        el.scrollTop = 0;
+        el.scrollLeft = 0;
+      }
+    }
+  };
+  grid.addEventListener('scroll', home);
+  desktop.addEventListener('scroll', home);
+  doc.defaultView.addEventListener('scroll', home);
   const router = new SideRouter(frames);
   const win = doc.defaultView;
   win.__kestrixHost = router;

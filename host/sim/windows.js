@@ -6,6 +6,17 @@
 const DEFAULT_SIZE = { main: [504, 450], dialog: [420, 300], log: [620, 330] };
 let nextId = 1;
 
+// The word after the console's name in the log window's caption, in the console's language
+// (the main window's link to the logs says the same).
+const LOG_WORD = { EN: 'Logs', ES: 'Registros', PT: 'Logs', JP: '\u30ed\u30b0', KO: '\ub85c\uadf8' };
+
+// A window's caption as the console draws it: the log window's says what it shows.
+export function captionOf(w) {
+  if (w.kind !== 'log') return w.title;
+  const word = LOG_WORD[String(w.locale || '').slice(0, 2).toUpperCase()] || LOG_WORD.EN;
+  return `${w.title} \u2013 ${word}`;
+}
+
 export class HostWindow {
   constructor(manager, { kind, locale, page, owner = null, title = 'Kestrix', x, y }) {
     this.manager = manager;
@@ -95,7 +106,7 @@ export class HostWindow {
 
   setTitle(text) {
     this.title = String(text);
-    if (this.caption) this.caption.textContent = this.kind === 'log' ? `${this.title} \u2013 Logs` : this.title;
+    if (this.caption) this.caption.textContent = captionOf(this);
     this.manager.changed();
   }
 
@@ -129,6 +140,7 @@ export class HostWindow {
     }
     this.manager.forget(this);
     if (this.pageObject && this.pageObject._dispose) this.pageObject._dispose();
+    if (this.onClosed) this.onClosed();
     setTimeout(() => this.el.remove(), 0);
   }
 

@@ -69,15 +69,28 @@ for _ in 1 2 3; do
 done
 cp -p "$page" "$tmp/page.bak"
 page_backup=$page
+# An edit's figure counts only when the module's bytes changed: a make that
+# missed the edit is reported, never timed as a rebuild.
+missed=0
 for i in 1 2 3; do
+  before=$(sha1sum "$build/VDSkin.dll" | cut -d' ' -f1)
   printf '<!-- bench %d -->\n' "$i" >>"$page"
-  edited+=("$(timed_make)")
+  t=$(timed_make)
+  if [ "$(sha1sum "$build/VDSkin.dll" | cut -d' ' -f1)" = "$before" ]; then
+    missed=$((missed + 1))
+  else
+    edited+=("$t")
+  fi
 done
 restore_page
 reverted=$(timed_make)
 echo "make, nothing changed: ${noop[*]} s"
 echo "make, one page touched (${page#"$root"/}): ${touched[*]} s"
-echo "make, one page edited: ${edited[*]} s (and put back: $reverted s)"
+echo "make, one page edited: ${edited[*]:-none} s (and put back: $reverted s)"
+if [ "$missed" -gt 0 ]; then
+  echo "make MISSED $missed of 3 edits of ${page#"$root"/}: the module did not change" >&2
+  exit 1
+fi
 
 # --- A clean build in a temporary folder ---------------------------------
 tree=${BENCH_TREE:-}

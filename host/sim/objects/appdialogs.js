@@ -13,6 +13,9 @@ function actionArg(value) {
 }
 
 export class AppAddDialog extends RuleDialogObject {
+  // Its page leaves a failed OnOk to the list page that opened it.
+  static failureEndsFlow = true;
+
   static callbacks = ['OnAppSelChange'];
 
   constructor(host, win) {
@@ -91,6 +94,9 @@ export class AppAddDialog extends RuleDialogObject {
 }
 
 export class AppEditDialog extends RuleDialogObject {
+  // Its page leaves a failed OnOk to the list page that opened it.
+  static failureEndsFlow = true;
+
   constructor(host, win, rule) {
     super(host, 'appedit', win, { add: false });
     this._rule = rule;

@@ -83,17 +83,34 @@ export class PageObject extends PageBound {
 }
 
 // The page object of a dialog. `_commit()` stores what the page wrote; it returns true, or
-// false after _fail(code), in which case the dialog stays open.
+// false after _fail(code). A dialog whose page does not report a failed OnOk itself (its
+// class sets `failureEndsFlow`) is then closed, and the call that opened it returns false
+// with that ErrorCode to the page that opened it, as the console's modal dialog does: the
+// opener reports the failure. Any other dialog stays open for the page to report it.
 export class DialogObject extends PageObject {
+  static failureEndsFlow = false;
+
   OnOk() {
     const stored = this._commit();
-    if (stored === false) return false;
+    if (stored === false) {
+      this._okFailed(this._errorCode);
+      return false;
+    }
     this._win.close();
     return this._ok(true);
   }
 
   _commit() {
     return true;
+  }
+
+  // OnOk failed with `code` (the store refused, or a fault was injected).
+  _okFailed(code) {
+    // (a host without flows, such as a test's stand-in, leaves the dialog open)
+    if (!this.constructor.failureEndsFlow || typeof this._host.endFlow !== 'function') return;
+    if (this._win.state === 'closed') return;
+    this._win.close();
+    this._host.endFlow(this._win, false, code);
   }
 }
 
@@ -115,10 +132,14 @@ export class Controller extends PageBound {
     return this._ok(true);
   }
 
-  // Opens a dialog of this controller's window. `page` is the name a page handed over.
+  // Opens a dialog of this controller's window. `page` is the name a page handed over;
+  // `member` the call that opens it, which the page's handler made (see Host.endFlow).
   _openDialog(page, member, make) {
     if (!page) throw hostError(`${member}: no dialog page has been named`);
-    return this._host.openDialog(this._win, page, make);
+    const flow = this._host.flowOf(this, member);
+    const w = this._host.openDialog(this._win, page, make);
+    w.flow = flow;
+    return w;
   }
 }
 

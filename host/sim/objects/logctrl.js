@@ -33,7 +33,8 @@ export class LogCtrl extends Controller {
       throw hostError('CreateDateCtrl: a date is expected');
     }
     // The page hands over its today; a console given a fixed day shows that one instead.
-    this._date = new DateControl(placeholder, this._host.settings.day ? this._host.today() : new Date(date.getTime()));
+    this._date = new DateControl(
+      placeholder, this._host.settings.day ? this._host.today() : new Date(date.getTime()), this._win.locale);
     return this._ok(true);
   }
 

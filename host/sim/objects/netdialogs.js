@@ -15,6 +15,9 @@ function passArg(value) {
 }
 
 export class PortRuleDialog extends RuleDialogObject {
+  // Its page leaves a failed OnOk to the list page that opened it.
+  static failureEndsFlow = true;
+
   constructor(host, win, rule) {
     super(host, 'netaddport', win, { add: !rule });
     this._rule = rule;

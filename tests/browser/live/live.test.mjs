@@ -30,7 +30,8 @@ async function openShell() {
   return p;
 }
 
-const mainHtml = () => mainFrame(page)?.evaluate(() => document.documentElement.outerHTML).catch(() => '');
+// '' while the console reopens (no main window for a moment).
+const mainHtml = async () => (await mainFrame(page)?.evaluate(() => document.documentElement.outerHTML).catch(() => '')) || '';
 // The page with a comment put at the end of its body, where the document keeps it.
 const marked = (text, mark) => text.replace(/<\/body>/i, `<!-- ${mark} -->\n</body>`);
 
@@ -62,7 +63,7 @@ describe('live reload', { concurrency: false }, () => {
     const live = await page.evaluate(() => ({ ...window.__kestrixLive }));
     assert.equal(live.generation, generation + 1);
     assert.equal(live.ok, true);
-    // the host's window is the same one, its page loaded again through the bridge
+    // the console opened again as it stood, its page given its object through the bridge
     assert.ok(await mainFrame(page).evaluate(() => typeof window.external.GetSecCtrl === 'function'));
   });
 
@@ -133,4 +134,82 @@ describe('live reload', { concurrency: false }, () => {
     assert.equal((await srv.status()).generation, generation + 1);
     assert.equal(await page.evaluate(() => window.__kestrixLive.reloads), reloads + 1);
   });
+});
+
+describe('live reload: state kept, and errors at the edit', { concurrency: false }, () => {
+  test('a reload keeps the tab shown', async () => {
+    const p = await openShell();
+    const file = srv.file('EN_US/MAIN.HTM');
+    const original = fs.readFileSync(file, 'utf8');
+    try {
+      // the start tab shown, as a person sees it before choosing another
+      await p.waitForFunction(() => {
+        const h = window.__kestrixHost;
+        return h.mainWindow && h.mainWindow.innerLoads >= 1 && !h._opening;
+      });
+      await mainFrame(p).evaluate(() => document.all.a_menu[1].click());
+      await until('Network Rules', () => p.evaluate(() => window.__kestrixHost.view.page === 'NETVIEW.HTM'));
+      const reloads = await p.evaluate(() => window.__kestrixLive.reloads);
+      fs.writeFileSync(file, marked(original, 'keeps the tab'));
+      await until('the reload', () => p.evaluate((n) => window.__kestrixLive.reloads > n, reloads));
+      await until('the edit shown on the same tab', async () => {
+        const main = mainFrame(p);
+        const inner = main && main.childFrames()[0];
+        if (!inner || !/\/netview\.htm$/i.test(inner.url())) return false;
+        return (await main.evaluate(() => document.documentElement.outerHTML).catch(() => '')).includes('keeps the tab');
+      });
+      assert.match(await p.evaluate(() => location.search), /page=NETVIEW\b/);
+    } finally {
+      fs.writeFileSync(file, original);
+      await until('a good build', async () => (await srv.status()).ok);
+      await p.close();
+    }
+  });
+
+  // Each kind of error, made in one file: the banner names that file and line first.
+  const KINDS = [
+    { kind: 'an unclosed quote', file: 'EN_US/APPVIEW.HTM', edit: (t) => t.replace(/<\/body>/i, '<a href="x>broken</a>\n</body>'), found: /markup/ },
+    { kind: 'a tag that never closes', file: 'EN_US/APPVIEW.HTM', edit: (t) => t.replace(/<\/body>/i, '<div class="x"\n<p>text</p>\n</body>'), found: /markup/ },
+    { kind: 'a script that does not parse', file: 'SHARED/JS/NETVIEW.JS', edit: (t) => `${t}\nfunction broken( {\n`, found: /script/ },
+    { kind: 'what the lint refuses (ES5)', file: 'SHARED/JS/NETVIEW.JS', edit: (t) => `${t}\nvar g_lint_probe = [1, 2].map(function (x) { return x; });\n`, found: /lint/ },
+  ];
+  for (const k of KINDS) {
+    test(`${k.kind}: in the banner with its file and line as it is saved`, async () => {
+      const p = await openShell();
+      const file = srv.file(k.file);
+      const original = fs.readFileSync(file, 'utf8');
+      try {
+        const edited = k.edit(original);
+        assert.notEqual(edited, original);
+        // the first line that differs is where the finding must point
+        const a = original.split('\n');
+        const b = edited.split('\n');
+        let line = 0;
+        while (line < a.length && a[line] === b[line]) line++;
+        const builds = srv.builds;
+        fs.writeFileSync(file, edited);
+        await srv.buildsDone(builds + 1);
+        const status = await until('the finding', async () => {
+          const s = await srv.status();
+          return !s.ok ? s : null;
+        });
+        const first = status.problems[0];
+        assert.equal(first.file, k.file, JSON.stringify(status.problems));
+        assert.ok(first.line >= line + 1 && first.line <= b.length, `line ${first.line}, edit from line ${line + 1}: ${JSON.stringify(first)}`);
+        assert.match(first.message, k.found);
+        const banner = p.locator('#live-banner');
+        await banner.waitFor({ state: 'visible' });
+        const where = await banner.locator('li').first().locator('.live-where').innerText();
+        assert.match(where, new RegExp(`^${k.file.replace(/[./]/g, '\\$&')}:${first.line}:\\d+$`));
+        // findings elsewhere that follow from it come after, marked
+        for (const later of status.problems.slice(1)) {
+          if (later.file !== k.file && !later.file.endsWith(k.file.split('/').pop())) assert.match(later.message, /^follows from the edit of /);
+        }
+      } finally {
+        fs.writeFileSync(file, original);
+        await until('a good build', async () => (await srv.status()).ok);
+        await p.close();
+      }
+    });
+  }
 });

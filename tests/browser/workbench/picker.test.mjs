@@ -79,7 +79,8 @@ describe('workbench: page picker', () => {
       for (const c of CASES) {
         const sel = `#picker a.pick[data-locale="${locale}"][data-page="${c.page}"]` +
           (c.mode ? `[data-mode="${c.mode}"]` : ':not([data-mode])') +
-          (c.level !== undefined ? `[data-level="${c.level}"]` : '');
+          (c.level !== undefined ? `[data-level="${c.level}"]` : '') +
+          ':not([data-forcelow]):not([data-ips]):not([data-lists])';
         const link = tp.page.locator(sel);
         assert.equal(await link.count(), 1, `${label(c)}: one link`);
         const want = stateToAddress({ locale, page: c.page, mode: c.mode, level: c.level ?? 0, ips: true });
@@ -104,7 +105,7 @@ describe('workbench: page picker', () => {
       const q = new URLSearchParams(await tp.eval(() => location.search));
       assert.deepEqual([q.get('locale'), q.get('page'), q.get('mode'), q.get('level'), q.get('ips')], ['KO_KR', 'NETADDPORT', 'edit', '1', '0']);
       // back to the page before, as the browser's history has it
-      await tp.page.locator('#picker a.pick[data-locale="KO_KR"][data-page="LOGVIEW.HTM"]').click();
+      await tp.page.locator('#picker a.pick[data-locale="KO_KR"][data-page="LOGVIEW.HTM"]:not([data-lists])').click();
       await expectShown(tp, CASES.find((x) => x.page === 'LOGVIEW.HTM'), 'KO_KR');
       await tp.page.goBack();
       await expectShown(tp, c, 'KO_KR');

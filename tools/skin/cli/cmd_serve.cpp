@@ -77,6 +77,7 @@ class Rebuilder {
         module_(std::move(module)),
         src_(std::move(src)),
         argv_{"/bin/bash", script.string(), module_.parent_path().string()},
+        checker_(script.parent_path().parent_path() / "host" / "check.mjs"),
         loaded_(fileId(module_)) {
     // The script stages its own repository unless told another tree; its
     // own tree is left to it, as `make` does.
@@ -84,10 +85,13 @@ class Rebuilder {
     if (!fs::equivalent(src_, script.parent_path().parent_path(), ec)) argv_.push_back(src_);
   }
 
-  void rebuild() {
+  // `changed`: the sources saved since the last build (none for the first): their
+  // problems are reported first, and their markup and scripts are checked as saved.
+  void rebuild(const std::vector<fs::path>& changed = {}) {
     std::lock_guard lock(mutex_);
     auto t0 = std::chrono::steady_clock::now();
     auto run = skin::serve::runProgram(argv_);
+    std::vector<skin::serve::Problem> found;
     auto ms = [&t0] {
       return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                         std::chrono::steady_clock::now() - t0)
@@ -95,6 +99,9 @@ class Rebuilder {
     };
     if (!run.ok()) {
       auto problems = skin::serve::parseBuildOutput(run.output, src_);
+      found = skin::serve::checkEdits(checker_, src_, changed);
+      problems.insert(problems.begin(), found.begin(), found.end());
+      skin::serve::orderByEdit(problems, changed, src_);
       std::string text;
       for (const auto& p : problems)
         text += "  " + (p.file.empty() ? std::string("build") : skin::escapeText(p.file)) +
@@ -106,10 +113,21 @@ class Rebuilder {
           static_cast<unsigned long long>(live_->snapshot().generation), text.c_str());
       return;
     }
+    // The module built: the saved files are checked once it is served (the windows reload
+    // meanwhile), and what the checks find is shown beside it.
+    auto report = [&] {
+      found = skin::serve::checkEdits(checker_, src_, changed);
+      if (found.empty()) return;
+      skin::serve::orderByEdit(found, changed, src_);
+      for (const auto& p : found)
+        std::fprintf(stderr, "  %s:%d: %s\n", p.file.c_str(), p.line, p.message.c_str());
+      live_->failed(std::move(found));
+    };
     auto id = fileId(module_);
     if (id && loaded_ && *id == *loaded_) {
       live_->cleared();
       std::fprintf(stderr, "skin serve: built in %lld ms; the module served is up to date\n", ms());
+      report();
       return;
     }
     try {
@@ -118,6 +136,7 @@ class Rebuilder {
       live_->served();
       std::fprintf(stderr, "skin serve: rebuilt in %lld ms; serving generation %llu\n", ms(),
                    static_cast<unsigned long long>(live_->snapshot().generation));
+      report();
     } catch (const std::exception& e) {
       live_->failed({{"", 0, std::string("the rebuilt module cannot be read: ") + e.what()}});
     }
@@ -129,6 +148,7 @@ class Rebuilder {
   fs::path module_;
   fs::path src_;
   std::vector<std::string> argv_;
+  fs::path checker_;
   std::optional<FileId> loaded_;
   std::mutex mutex_;
 };
@@ -372,7 +392,7 @@ SKIN_COMMAND(serve,
     rebuilder = std::make_unique<Rebuilder>(server, live, fs::absolute(modulePath), script, src);
     watcher = std::make_unique<skin::serve::Watcher>(
         watchDirs, std::chrono::milliseconds(quietMs),
-        [r = rebuilder.get()](const std::vector<fs::path>&) { r->rebuild(); });
+        [r = rebuilder.get()](const std::vector<fs::path>& changed) { r->rebuild(changed); });
     std::fprintf(stderr, "skin serve: watching %zu folder%s of %s; an edit rebuilds the module\n",
                  watchDirs.size(), watchDirs.size() == 1 ? "" : "s",
                  skin::escapeText(src.string()).c_str());

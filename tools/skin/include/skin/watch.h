@@ -62,4 +62,23 @@ BuildRun runProgram(const std::vector<std::string>& argv);
 // gives one problem holding its last lines.
 std::vector<Problem> parseBuildOutput(std::string_view output, const std::filesystem::path& src);
 
+// Puts the problems of the files that changed first, in their order, and
+// marks the others as following from the edit: their message starts with
+// "follows from the edit of FILE: " (FILE the first changed file that has a
+// problem, else the first changed file). `changed` are the paths the
+// watcher reported; `src` the source tree they lie in. A change of a SHARED
+// file counts for a problem reported against any locale's copy of it.
+void orderByEdit(std::vector<Problem>& problems, const std::vector<std::filesystem::path>& changed,
+                 const std::filesystem::path& src);
+
+// Checks the pages and scripts among `changed` as they are saved, with the
+// checker of the checkout (`node CHECKER SRC FILE...`, host/check.mjs):
+// markup that does not parse, a script that does not parse, what the page
+// lint refuses. Each finding is a problem with file, line, and its column at
+// the start of the message ("column 5: markup: ..."). Nothing when no page
+// or script changed, or node is not there.
+std::vector<Problem> checkEdits(const std::filesystem::path& checker,
+                                const std::filesystem::path& src,
+                                const std::vector<std::filesystem::path>& changed);
+
 }  // namespace skin::serve

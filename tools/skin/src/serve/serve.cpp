@@ -11,6 +11,7 @@
 #include <limits>
 #include <mutex>
 
+#include "skin/fonts.h"
 #include "skin/inventory.h"
 #include "skin/io.h"
 
@@ -649,6 +650,7 @@ Response Handler::route(std::string_view method, std::string_view target) const 
         return entity("application/json; charset=utf-8", body, std::move(json));
       }
       if (p == "/_host/live") return liveStream();
+      if (p.starts_with("/_host/fonts/")) return previewFont(p.substr(13));
       if (p.starts_with("/_host/")) return hostFile(p.substr(7));
     } else if (p == "/") {
       return aboutPage();

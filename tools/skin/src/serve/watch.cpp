@@ -369,4 +369,106 @@ std::vector<Problem> parseBuildOutput(std::string_view output, const fs::path& s
   return out;
 }
 
+namespace {
+
+// `path` relative to `root` ("EN_US/MAIN.HTM"), or "" when outside it.
+std::string relativeTo(const fs::path& path, const fs::path& root) {
+  auto rel = path.lexically_normal().lexically_relative(root.lexically_normal());
+  if (rel.empty() || *rel.begin() == "..") return {};
+  return rel.generic_string();
+}
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+// Whether a problem's file is the changed file `edit`: the same file, or a
+// locale's copy of a file kept once in SHARED.
+bool sameSource(std::string_view file, std::string_view edit) {
+  if (equalNoCase(file, edit)) return true;
+  auto shared = std::string(inventory::kSharedSource) + "/";
+  if (!edit.starts_with(shared)) return false;
+  auto slash = file.find('/');
+  return slash != std::string_view::npos && inventory::localeIndex(file.substr(0, slash)) &&
+         equalNoCase(file.substr(slash + 1), edit.substr(shared.size()));
+}
+
+}  // namespace
+
+void orderByEdit(std::vector<Problem>& problems, const std::vector<fs::path>& changed,
+                 const fs::path& src) {
+  std::vector<std::string> edits;
+  for (const auto& c : changed)
+    if (auto rel = relativeTo(c, src); !rel.empty()) edits.push_back(rel);
+  if (edits.empty() || problems.empty()) return;
+  auto ofEdit = [&](const Problem& p) {
+    return std::any_of(edits.begin(), edits.end(),
+                       [&](const std::string& e) { return sameSource(p.file, e); });
+  };
+  std::stable_partition(problems.begin(), problems.end(), ofEdit);
+  std::string cause = edits.front();
+  for (const auto& p : problems) {
+    if (!ofEdit(p)) break;
+    for (const auto& e : edits)
+      if (sameSource(p.file, e)) {
+        cause = e;
+        break;
+      }
+    break;
+  }
+  const std::string mark = "follows from the edit of ";
+  for (auto& p : problems)
+    if (!ofEdit(p) && !p.message.starts_with(mark)) p.message = mark + cause + ": " + p.message;
+}
+
+std::vector<Problem> checkEdits(const fs::path& checker, const fs::path& src,
+                                const std::vector<fs::path>& changed) {
+  std::vector<Problem> out;
+  std::error_code ec;
+  if (!fs::is_regular_file(checker, ec)) return out;
+  std::vector<std::string> argv;
+  for (const char* node : {"/usr/bin/node", "/usr/local/bin/node"})
+    if (::access(node, X_OK) == 0) {
+      argv = {node, checker.string(), src.string()};
+      break;
+    }
+  if (argv.empty()) return out;
+  std::size_t files = 0;
+  for (const auto& c : changed) {
+    auto ext = c.extension().string();
+    if (!(equalNoCase(ext, ".htm") || equalNoCase(ext, ".html") || equalNoCase(ext, ".js")))
+      continue;
+    if (relativeTo(c, src).empty()) continue;
+    argv.push_back(c.string());
+    ++files;
+  }
+  if (files == 0) return out;
+  auto run = runProgram(argv);
+  if (run.exitCode != 1) return out;  // clean, or the checker itself could not run
+  std::string_view text = run.output;
+  while (!text.empty()) {
+    auto nl = text.find('\n');
+    auto line = trim(text.substr(0, nl));
+    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+    // FILE:LINE:COLUMN: message
+    auto sep = line.find(": ");
+    if (sep == std::string_view::npos) continue;
+    auto where = line.substr(0, sep);
+    auto c2 = where.rfind(':');
+    if (c2 == std::string_view::npos || !allDigits(where.substr(c2 + 1))) continue;
+    auto c1 = where.substr(0, c2).rfind(':');
+    if (c1 == std::string_view::npos || !allDigits(where.substr(c1 + 1, c2 - c1 - 1))) continue;
+    Problem p;
+    p.file = std::string(where.substr(0, c1));
+    p.line = toInt(where.substr(c1 + 1, c2 - c1 - 1));
+    p.message =
+        "column " + std::string(where.substr(c2 + 1)) + ": " + std::string(line.substr(sep + 2));
+    if (std::find(out.begin(), out.end(), p) == out.end()) out.push_back(std::move(p));
+  }
+  return out;
+}
+
 }  // namespace skin::serve
