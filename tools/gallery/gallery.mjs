@@ -68,7 +68,11 @@ function logShown(page) {
   return page.evaluate(() => {
     const w = window.__kestrixHost.windows.find('log');
     const c = w && w.pageObject && w.pageObject._ctrls.log;
-    return c ? { day: c._date ? c._date.input.value : '', entries: c._entries.length } : null;
+    // the day the picker names (it writes it as the locale does), as YYYY-MM-DD
+    const d = c && c._date ? c._date.date : null;
+    const p = (n) => String(n).padStart(2, '0');
+    const day = d ? `${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}` : '';
+    return c ? { day, shown: c._date ? c._date.input.value : '', entries: c._entries.length } : null;
   });
 }
 
