@@ -93,22 +93,16 @@ export function startSideBySide(doc, desktop, state, locales) {
   }
   desktop.replaceChildren(bar, grid);
   // The view starts at the top left; a page that takes the focus as it loads would scroll
-  // its frame into view. While the shells load (and until the user scrolls the row), the
-  // view is put back where it starts.
+  // its frame into view, and the five shells' pages load when they will (late, on a busy
+  // machine). Until the user moves the row, the view is put back where it starts.
   let userMoved = false;
-  let settling = performance.now() + 4000;
-  for (const f of frames) {
-    f.addEventListener('load', () => {
-      settling = Math.max(settling, performance.now() + 1500);
-    });
-  }
   for (const type of ['wheel', 'keydown', 'pointerdown', 'touchstart']) {
     grid.addEventListener(type, () => {
       userMoved = true;
     }, { passive: true, once: true });
   }
   const home = () => {
-    if (userMoved || performance.now() > settling) return;
+    if (userMoved) return;
     for (const el of [grid, desktop, doc.scrollingElement]) {
       if (el && (el.scrollTop || el.scrollLeft)) {
         el.scrollTop = 0;
