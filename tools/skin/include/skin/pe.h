@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -106,6 +107,10 @@ class PeFile {
   // The bytes of that range.
   std::span<const std::uint8_t> atRva(std::uint32_t rva, std::uint32_t size,
                                       const char* what) const;
+  // The same without a throw, for readers that step over bad entries: the
+  // bytes, or nullopt with the error's message in `error`.
+  std::optional<std::span<const std::uint8_t>> tryAtRva(std::uint32_t rva, std::uint32_t size,
+                                                        const char* what, std::string& error) const;
   // The readable data of the section holding `rva`, from `rva` to its end
   // (empty when no section holds it).
   std::span<const std::uint8_t> restOfSection(std::uint32_t rva) const;

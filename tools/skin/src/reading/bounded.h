@@ -26,10 +26,16 @@ class Reader {
   std::size_t size() const { return data_.size(); }
 
   void need(std::size_t at, std::size_t n, const char* item) const {
-    if (at > data_.size() || n > data_.size() - at)
-      throw FormatError(std::string(item) + " (" + std::to_string(n) + " bytes at offset " +
-                        hex(at) + ") lies outside the " + std::to_string(data_.size()) + "-byte " +
-                        what_);
+    if (!fits(at, n)) throw FormatError(outside(at, n, item));
+  }
+  // need() without the throw: whether the range lies inside, and the
+  // message when it does not.
+  bool fits(std::size_t at, std::size_t n) const {
+    return at <= data_.size() && n <= data_.size() - at;
+  }
+  std::string outside(std::size_t at, std::size_t n, const char* item) const {
+    return std::string(item) + " (" + std::to_string(n) + " bytes at offset " + hex(at) +
+           ") lies outside the " + std::to_string(data_.size()) + "-byte " + what_;
   }
   std::uint8_t u8(std::size_t at, const char* item = "byte") const {
     need(at, 1, item);

@@ -180,24 +180,49 @@ DataDirectory PeFile::directory(unsigned index) const {
   return index < info_.directories.size() ? info_.directories[index] : DataDirectory{};
 }
 
-std::uint32_t PeFile::offsetOf(std::uint32_t rva, std::uint32_t size, const char* what) const {
-  for (const Section& s : info_.sections) {
+namespace {
+
+// The file offset of an RVA range inside one section's readable data.
+std::optional<std::uint32_t> sectionOffset(const std::vector<Section>& sections,
+                                           std::size_t fileSize, std::uint32_t rva,
+                                           std::uint32_t size) {
+  for (const Section& s : sections) {
     const std::uint64_t start = s.virtualAddress;
     const std::uint64_t end = start + s.readableSize;
     if (rva >= start && std::uint64_t(rva) + size <= end && (rva < end || size == 0)) {
       const std::uint64_t off = s.rawOffset + (rva - start);
-      if (off + size > file_.size()) break;  // cannot happen: sections were checked
+      if (off + size > fileSize) break;  // cannot happen: sections were checked
       return static_cast<std::uint32_t>(off);
     }
   }
-  throw FormatError(std::string(what) + " (" + std::to_string(size) + " bytes at RVA " + hex(rva) +
-                    ") does not lie within the file data of one section");
+  return std::nullopt;
+}
+
+std::string outsideSections(std::uint32_t rva, std::uint32_t size, const char* what) {
+  return std::string(what) + " (" + std::to_string(size) + " bytes at RVA " + hex(rva) +
+         ") does not lie within the file data of one section";
+}
+
+}  // namespace
+
+std::uint32_t PeFile::offsetOf(std::uint32_t rva, std::uint32_t size, const char* what) const {
+  if (auto off = sectionOffset(info_.sections, file_.size(), rva, size)) return *off;
+  throw FormatError(outsideSections(rva, size, what));
 }
 
 std::span<const std::uint8_t> PeFile::atRva(std::uint32_t rva, std::uint32_t size,
                                             const char* what) const {
   const std::uint32_t off = offsetOf(rva, size, what);
   return file_.span().subspan(off, size);
+}
+
+std::optional<std::span<const std::uint8_t>> PeFile::tryAtRva(std::uint32_t rva, std::uint32_t size,
+                                                              const char* what,
+                                                              std::string& error) const {
+  if (auto off = sectionOffset(info_.sections, file_.size(), rva, size))
+    return file_.span().subspan(*off, size);
+  error = outsideSections(rva, size, what);
+  return std::nullopt;
 }
 
 std::span<const std::uint8_t> PeFile::restOfSection(std::uint32_t rva) const {

@@ -65,28 +65,46 @@ class TreeParser {
     try {
       // The root's own header is read outside any entry: a tree without one
       // has nothing to list, and that is thrown to the caller.
-      forEachEntry(
-          0, "root resource directory", tree.namedCount, [&](ResId id, std::uint32_t target) {
+      std::string rootProblem = forEachEntry(
+          0, "root resource directory", tree.namedCount,
+          [&](ResId id, std::uint32_t target) -> std::string {
             TypeEntry t;
             t.id = std::move(id);
             const std::string where = "type " + t.id.display();
-            const Descend into(path_, subdirectory(target, where));
-            forEachEntry(into.dir, where, t.namedCount, [&](ResId nid, std::uint32_t ntarget) {
-              NameEntry n;
-              n.id = std::move(nid);
-              const std::string nwhere = t.id.display() + "/" + n.id.display();
-              const Descend nameDir(path_, subdirectory(ntarget, nwhere));
-              forEachEntry(nameDir.dir, nwhere, n.namedCount,
-                           [&](ResId lid, std::uint32_t ltarget) {
-                             LangEntry l;
-                             l.id = std::move(lid);
-                             l.data = dataEntry(ltarget, nwhere + "/" + l.id.display());
-                             n.langs.push_back(std::move(l));
-                           });
-              t.names.push_back(std::move(n));
-            });
+            std::uint32_t typeDir = 0;
+            if (std::string p = subdirectory(target, where, typeDir); !p.empty()) return p;
+            const Descend into(path_, typeDir);
+            std::string p = forEachEntry(
+                into.dir, where, t.namedCount,
+                [&](ResId nid, std::uint32_t ntarget) -> std::string {
+                  NameEntry n;
+                  n.id = std::move(nid);
+                  const std::string nwhere = t.id.display() + "/" + n.id.display();
+                  std::uint32_t nameDirAt = 0;
+                  if (std::string q = subdirectory(ntarget, nwhere, nameDirAt); !q.empty())
+                    return q;
+                  const Descend nameDir(path_, nameDirAt);
+                  std::string q =
+                      forEachEntry(nameDir.dir, nwhere, n.namedCount,
+                                   [&](ResId lid, std::uint32_t ltarget) -> std::string {
+                                     LangEntry l;
+                                     l.id = std::move(lid);
+                                     if (std::string r = dataEntry(
+                                             ltarget, nwhere + "/" + l.id.display(), l.data);
+                                         !r.empty())
+                                       return r;
+                                     n.langs.push_back(std::move(l));
+                                     return {};
+                                   });
+                  if (!q.empty()) return q;
+                  t.names.push_back(std::move(n));
+                  return {};
+                });
+            if (!p.empty()) return p;
             tree.types.push_back(std::move(t));
+            return {};
           });
+      if (!rootProblem.empty()) throw FormatError(rootProblem);
     } catch (const TreeAbort& e) {
       problems_.add(e.what());
     }
@@ -102,18 +120,27 @@ class TreeParser {
     std::uint32_t dir;
   };
 
-  // Reads a directory's header and calls f for each entry. Damage inside one
-  // entry is that entry's alone: a tolerant read notes it and goes on.
+  // Damage inside one entry is that entry's alone: a tolerant read notes it
+  // and goes on, a strict one stops (Problems::add throws). Such damage is
+  // returned as its sentence ("" for none) rather than thrown: a tolerant
+  // read of a broken tree meets it once per entry, and a throw costs far
+  // more than reading the entry. Damage that ends the whole tree
+  // (TreeAbort) is thrown.
+
+  // Reads a directory's header and calls f for each entry; f returns the
+  // entry's damage. Returns the damage of the header itself.
   template <class F>
-  void forEachEntry(std::uint32_t dir, const std::string& where, std::uint16_t& namedCount, F f) {
+  std::string forEachEntry(std::uint32_t dir, const std::string& where, std::uint16_t& namedCount,
+                           F f) {
     if (!visited_.insert(dir)) {
-      throw FormatError("resource directory at offset " + hex(dir) + " (" + where +
-                        ") is reached a second time");
+      return "resource directory at offset " + hex(dir) + " (" + where +
+             ") is reached a second time";
     }
-    r_.need(dir, 16, ("header of " + where).c_str());
+    if (!r_.fits(dir, 16)) return r_.outside(dir, 16, ("header of " + where).c_str());
     namedCount = r_.u16(dir + 12);
     const std::size_t count = std::size_t(namedCount) + r_.u16(dir + 14);
-    r_.need(dir + 16, 8 * count, ("entries of " + where).c_str());
+    if (!r_.fits(dir + 16, 8 * count))
+      return r_.outside(dir + 16, 8 * count, ("entries of " + where).c_str());
     // Every entry is stored once in a well-formed tree; directories that
     // overlap one another would make it balloon.
     entries_ += count;
@@ -123,23 +150,22 @@ class TreeParser {
           "-byte resource directory holds (directories overlap), from " + where + " on");
     for (std::size_t i = 0; i < count; ++i) {
       const std::size_t e = dir + 16 + 8 * i;
-      try {
-        f(entryId(r_.u32(e), where), r_.u32(e + 4));
-      } catch (const TreeAbort&) {
-        throw;
-      } catch (const FormatError& err) {
-        problems_.add(err.what());
-      }
+      ResId id;
+      std::string problem = entryId(r_.u32(e), where, id);
+      if (problem.empty()) problem = f(std::move(id), r_.u32(e + 4));
+      if (!problem.empty()) problems_.add(problem);
     }
+    return {};
   }
 
-  ResId entryId(std::uint32_t name, const std::string& where) {
-    ResId id;
+  std::string entryId(std::uint32_t name, const std::string& where, ResId& id) {
     if (name & kHigh) {
       const std::uint32_t at = name & ~kHigh;
-      const std::string item = "entry name in " + where;
-      const std::uint16_t len = r_.u16(at, item.c_str());
-      auto chars = r_.span(at + 2, std::size_t(len) * 2, item.c_str());
+      if (!r_.fits(at, 2)) return r_.outside(at, 2, ("entry name in " + where).c_str());
+      const std::uint16_t len = r_.u16(at);
+      if (!r_.fits(at + 2, std::size_t(len) * 2))
+        return r_.outside(at + 2, std::size_t(len) * 2, ("entry name in " + where).c_str());
+      auto chars = r_.span(at + 2, std::size_t(len) * 2, "entry name");
       // Every name is stored once in a well-formed directory; entries that
       // keep pointing at one long string would make the tree balloon.
       nameBytes_ += 2 + std::size_t(len) * 2;
@@ -152,41 +178,40 @@ class TreeParser {
       for (std::size_t i = 0; i < len; ++i)
         id.name[i] = static_cast<char16_t>(chars[2 * i] | (chars[2 * i + 1] << 8));
     } else {
-      if (name > 0xFFFF)
-        throw FormatError("resource id " + hex(name) + " in " + where + " exceeds 16 bits");
+      if (name > 0xFFFF) return "resource id " + hex(name) + " in " + where + " exceeds 16 bits";
       id.id = static_cast<std::uint16_t>(name);
     }
-    return id;
+    return {};
   }
 
-  std::uint32_t subdirectory(std::uint32_t target, const std::string& where) {
+  std::string subdirectory(std::uint32_t target, const std::string& where, std::uint32_t& dir) {
     if (!(target & kHigh))
-      throw FormatError("resource tree too shallow: " + where +
-                        " points at a data entry where a directory belongs");
-    const std::uint32_t dir = target & ~kHigh;
+      return "resource tree too shallow: " + where +
+             " points at a data entry where a directory belongs";
+    dir = target & ~kHigh;
     if (std::find(path_.begin(), path_.end(), dir) != path_.end())
-      throw FormatError("resource tree loops: " + where +
-                        " refers back to the directory at offset " + hex(dir));
-    return dir;
+      return "resource tree loops: " + where + " refers back to the directory at offset " +
+             hex(dir);
+    return {};
   }
 
-  ResData dataEntry(std::uint32_t target, const std::string& where) {
+  std::string dataEntry(std::uint32_t target, const std::string& where, ResData& d) {
     if (target & kHigh) {
       const std::uint32_t dir = target & ~kHigh;
       if (std::find(path_.begin(), path_.end(), dir) != path_.end())
-        throw FormatError("resource tree loops: " + where +
-                          " refers back to the directory at offset " + hex(dir));
-      throw FormatError("resource tree deeper than three levels: " + where +
-                        " points at another directory");
+        return "resource tree loops: " + where + " refers back to the directory at offset " +
+               hex(dir);
+      return "resource tree deeper than three levels: " + where + " points at another directory";
     }
-    const std::string item = "data entry of " + where;
-    r_.need(target, 16, item.c_str());
-    ResData d;
+    if (!r_.fits(target, 16)) return r_.outside(target, 16, ("data entry of " + where).c_str());
     d.rva = r_.u32(target);
     d.size = r_.u32(target + 4);
     d.codepage = r_.u32(target + 8);
-    d.bytes = pe_.atRva(d.rva, d.size, ("data of resource " + where).c_str());
-    return d;
+    std::string error;
+    auto bytes = pe_.tryAtRva(d.rva, d.size, ("data of resource " + where).c_str(), error);
+    if (!bytes) return error;
+    d.bytes = *bytes;
+    return {};
   }
 
   // Offsets of directories already read; a small sorted set.

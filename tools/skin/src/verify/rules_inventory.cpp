@@ -2,6 +2,7 @@
 // files, the size of every image, and the copies that must be the same in
 // several folders. The inventory itself is in inventory.cpp.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -42,8 +43,23 @@ std::map<std::string, std::span<const std::uint8_t>> htmlResources(const Module&
 }  // namespace
 
 SKIN_RULE(inventory, "each locale folder holds exactly the files of its inventory") {
-  const auto expected = inv::resourceNames();
-  const std::set<std::string> want(expected.begin(), expected.end());
+  // The inventory's side is the same for every module: its names, and the
+  // finding for a name a folder lacks, made once.
+  struct Expected {
+    std::vector<std::string> names;  // ascending
+    std::set<std::string> want;
+    std::array<std::string, inv::kLocaleCount> missing;
+  };
+  static const Expected kExpected = [] {
+    Expected e;
+    e.names = inv::resourceNames();
+    std::sort(e.names.begin(), e.names.end());  // ascending already; the pass below needs it
+    e.want.insert(e.names.begin(), e.names.end());
+    for (std::size_t li = 0; li < inv::kLocaleCount; ++li)
+      e.missing[li] = "missing: the inventory of " + std::string(inv::kLocales[li]) + " lists it";
+    return e;
+  }();
+  const std::set<std::string>& want = kExpected.want;
   std::set<std::string> have;
   std::map<std::string, std::string> byUpper;  // upper-cased name -> name as stored
 
@@ -68,11 +84,16 @@ SKIN_RULE(inventory, "each locale folder holds exactly the files of its inventor
     else
       ctx.report(n, "not in the inventory of " + std::string(inv::kLocales[split->locale]));
   }
-  for (const std::string& n : expected) {
-    if (have.count(n)) continue;
-    auto other = byUpper.find(n);
-    if (other != byUpper.end() && other->second != n) continue;  // reported above
-    ctx.report(n, "missing: the inventory of " + n.substr(0, n.find('/')) + " lists it");
+  // Both lists ascend: one pass over the two finds what the module lacks.
+  auto held = have.begin();
+  for (const std::string& n : kExpected.names) {
+    while (held != have.end() && *held < n) ++held;
+    if (held != have.end() && *held == n) continue;
+    if (!byUpper.empty()) {
+      auto other = byUpper.find(n);
+      if (other != byUpper.end() && other->second != n) continue;  // reported above
+    }
+    ctx.report(n, kExpected.missing[inv::splitName(n)->locale]);
   }
 }
 
@@ -98,38 +119,56 @@ SKIN_RULE(image_size, "every image's logical screen has the size its inventory g
 }
 
 SKIN_RULE(identical_copies, "files that several folders share are the same byte for byte") {
+  // The groups of folders that must hold the same copy, each with its
+  // resource names and the folders' list as findings give it: the same for
+  // every module, made once.
+  struct Group {
+    std::vector<std::string> names;
+    std::string text;  // "EN_US, ES_LA, PT_BR"
+  };
+  static const std::vector<Group> kGroups = [] {
+    std::vector<Group> out;
+    for (const inv::FileSpec& spec : inv::files()) {
+      for (const auto& group : inv::identicalGroups(spec)) {
+        Group g;
+        for (std::size_t li : group) {
+          g.names.push_back(std::string(inv::kLocales[li]) + "/" + std::string(spec.path));
+          if (!g.text.empty()) g.text += ", ";
+          g.text += inv::kLocales[li];
+        }
+        out.push_back(std::move(g));
+      }
+    }
+    return out;
+  }();
+
   const auto resources = htmlResources(ctx.module);
+  if (resources.size() < 2) return;
   auto same = [](std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
   };
-  for (const inv::FileSpec& spec : inv::files()) {
-    for (const auto& group : inv::identicalGroups(spec)) {
-      // The copies the folders hold; a missing one is the inventory rule's.
-      std::vector<std::pair<std::string, std::span<const std::uint8_t>>> copies;
-      std::string groupText;
-      for (std::size_t li : group) {
-        std::string name = std::string(inv::kLocales[li]) + "/" + std::string(spec.path);
-        if (!groupText.empty()) groupText += ", ";
-        groupText += inv::kLocales[li];
-        auto it = resources.find(name);
-        if (it != resources.end()) copies.emplace_back(name, it->second);
-      }
-      if (copies.size() < 2) continue;
-      // The reference is the content most copies share (the first folder's
-      // on a tie), so that one stray copy is the one reported.
-      std::size_t ref = 0, best = 0;
-      for (std::size_t i = 0; i < copies.size(); ++i) {
-        std::size_t n = std::count_if(copies.begin(), copies.end(), [&](const auto& c) {
-          return same(c.second, copies[i].second);
-        });
-        if (n > best) best = n, ref = i;
-      }
-      for (const auto& [name, bytes] : copies) {
-        if (same(bytes, copies[ref].second)) continue;
-        ctx.report(name, "differs from " + copies[ref].first + " (" + std::to_string(bytes.size()) +
-                             " bytes against " + std::to_string(copies[ref].second.size()) +
-                             "); the copies in " + groupText + " must be the same");
-      }
+  std::vector<std::pair<const std::string*, std::span<const std::uint8_t>>> copies;
+  for (const Group& group : kGroups) {
+    // The copies the folders hold; a missing one is the inventory rule's.
+    copies.clear();
+    for (const std::string& name : group.names)
+      if (auto it = resources.find(name); it != resources.end())
+        copies.emplace_back(&name, it->second);
+    if (copies.size() < 2) continue;
+    // The reference is the content most copies share (the first folder's
+    // on a tie), so that one stray copy is the one reported.
+    std::size_t ref = 0, best = 0;
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+      std::size_t n = std::count_if(copies.begin(), copies.end(), [&](const auto& c) {
+        return same(c.second, copies[i].second);
+      });
+      if (n > best) best = n, ref = i;
+    }
+    for (const auto& [name, bytes] : copies) {
+      if (same(bytes, copies[ref].second)) continue;
+      ctx.report(*name, "differs from " + *copies[ref].first + " (" + std::to_string(bytes.size()) +
+                            " bytes against " + std::to_string(copies[ref].second.size()) +
+                            "); the copies in " + group.text + " must be the same");
     }
   }
 }

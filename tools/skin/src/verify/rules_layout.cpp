@@ -9,6 +9,7 @@
 // `.SetWindowSize(...)`, an attribute, one property of a style attribute).
 // A value built at run time cannot be read and is reported as such, with
 // what stands there. Pages the module lacks are left to the inventory rule.
+#include <array>
 #include <cctype>
 #include <optional>
 #include <set>
@@ -278,12 +279,22 @@ std::string whereToLook(const Value& v, const PageText& p) {
 
 SKIN_RULE(layout_values,
           "each page holds its locale's window size, column widths and layout script values") {
+  // Per folder, the resource name of each value's page, in the table's
+  // order: the same for every module, made once.
+  static const auto kPages = [] {
+    std::array<std::vector<std::string>, inventory::kLocaleCount> out;
+    for (std::size_t li = 0; li < inventory::kLocaleCount; ++li)
+      for (const Value& v : layout::values())
+        out[li].push_back(std::string(inventory::kLocales[li]) + "/" + std::string(v.page));
+    return out;
+  }();
+  const auto& values = layout::values();
   for (std::size_t li = 0; li < inventory::kLocaleCount; ++li) {
-    const std::string folder(inventory::kLocales[li]);
     std::string current;
     std::optional<PageText> page;
-    for (const Value& v : layout::values()) {
-      const std::string name = folder + "/" + std::string(v.page);
+    for (std::size_t vi = 0; vi < values.size(); ++vi) {
+      const Value& v = values[vi];
+      const std::string& name = kPages[li][vi];
       if (name != current) {
         current = name;
         page.reset();

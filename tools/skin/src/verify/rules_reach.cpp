@@ -15,6 +15,7 @@
 //
 // The two roots themselves are the host's to open: no page, script or sheet
 // names them, so a page that did would be opened in a way the host does not.
+#include <array>
 #include <map>
 #include <set>
 #include <string>
@@ -36,6 +37,30 @@ constexpr const char* kRoots[] = {"MAIN.HTM", "LOGVIEW.HTM"};
 SKIN_RULE(reachable,
           "every file of a locale folder is reached from its MAIN.HTM or LOGVIEW.HTM, or is "
           "one the inventory lists as named by nothing") {
+  // Per folder, the resource names of its inventory and whether each is one
+  // that nothing names: the same for every module, made once.
+  struct Listed {
+    std::string name;
+    bool unnamed;
+  };
+  static const auto kListed = [] {
+    std::array<std::vector<Listed>, inventory::kLocaleCount> out;
+    for (std::size_t li = 0; li < inventory::kLocaleCount; ++li)
+      for (const inventory::FileSpec& f : inventory::files())
+        if (f.present(li))
+          out[li].push_back({std::string(inventory::kLocales[li]) + "/" + std::string(f.path),
+                             inventory::namedByNothing(li, f.path)});
+    return out;
+  }();
+  // The string names the module stores under type 23. The loader's lookup
+  // finds a name only when one stored equals it upper-cased, and the
+  // inventory's names are upper case.
+  std::set<std::string> stored;
+  for (const TypeEntry& type : ctx.module.tree().types)
+    if (!type.id.named && type.id.id == kRtHtml)
+      for (const NameEntry& n : type.names)
+        if (n.id.named) stored.insert(n.id.str());
+
   const refgraph::Graph& graph = ctx.graph();
   // Upper-case names throughout: the module's lookups ignore case.
   std::map<std::string, std::vector<const refgraph::Edge*>> from;  // referrer -> its edges
@@ -68,18 +93,18 @@ SKIN_RULE(reachable,
                                   it->second->referrer + " names it (" +
                                   refgraph::describe(it->second->ref) + ")");
 
-    for (const inventory::FileSpec& f : inventory::files()) {
-      if (!f.present(li)) continue;
-      const std::string name = locale + "/" + std::string(f.path);
-      // A file the module lacks is the inventory rule's to report.
-      if (!ctx.module.find(name)) continue;
-      const bool listed = inventory::namedByNothing(li, f.path);
-      if (!listed && !reached.count(name)) {
+    for (const Listed& f : kListed[li]) {
+      // A file the module lacks is the inventory rule's to report. Only a
+      // name stored in the module can be found: the others are passed over
+      // without a lookup.
+      if (!stored.count(f.name) || !ctx.module.find(f.name)) continue;
+      const std::string& name = f.name;
+      if (!f.unnamed && !reached.count(name)) {
         ctx.report(name, "is reached from neither " + locale + "/MAIN.HTM nor " + locale +
                              "/LOGVIEW.HTM, and the inventory does not list it as named by "
                              "nothing in " +
                              locale);
-      } else if (listed) {
+      } else if (f.unnamed) {
         if (auto it = firstNamer.find(name); it != firstNamer.end())
           ctx.report(name, "the inventory lists it as named by nothing in " + locale + ", but " +
                                it->second->referrer + " names it (" +

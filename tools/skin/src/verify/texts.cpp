@@ -1,5 +1,6 @@
 #include "skin/texts.h"
 
+#include "skin/inventory.h"
 #include "skin/io.h"
 
 namespace skin {
@@ -8,10 +9,17 @@ const ModuleTexts::Decoded& ModuleTexts::decoded(const Resource& r) {
   Entry& e = entries_[r.lang];
   if (!e.decoded) {
     Decoded d;
-    try {
-      d.text = decodeFor(r.name->str(), r.bytes(), &d.problem);
-    } catch (const InputError&) {
+    const std::string name = r.name->str();
+    // A name outside the locale folders has no set: told apart here rather
+    // than by decodeFor's error, which would cost a throw per resource.
+    if (!inventory::splitName(name)) {
       d.inFolders = false;
+    } else {
+      try {
+        d.text = decodeFor(name, r.bytes(), &d.problem);
+      } catch (const InputError&) {
+        d.inFolders = false;
+      }
     }
     e.decoded = std::move(d);
   }
