@@ -61,7 +61,7 @@ counts() {
     browser)
       awk '/^# pass [0-9]+$/ { p = $3 } /^# fail [0-9]+$/ { f = $3 } END { if (p != "") print p, f + 0 }' "$log" ;;
     fuzz)
-      awk '/ ok( \(stopped at the time limit\))?$/ { p++ } / FAILED \(exit [0-9]+\)$/ { f++ }
+      awk '/ ok(,.*| \(stopped at the time limit\))?$/ { p++ } / FAILED \(exit [0-9]+\)$/ { f++ }
            END { if (p + f) print p + 0, f + 0 }' "$log" ;;
     release | build)
       awk '/^ok: / { p++ } /^FAIL: / { f++ } END { if (p + f) print p + 0, f + 0 }' "$log" ;;
@@ -121,7 +121,9 @@ t1=$(now)
 # else its last lines.
 first_failures() {
   local log=$1 lines
-  lines=$(grep -E '^(FAIL|not ok)|[[:space:]]not ok |\[  FAILED  \]|(^|[^a-z])(error|Error|ERROR)[: ]|Assertion|\*\*\*Failed|AssertionError|unexpected ' "$log" | head -12)
+  # (a passing test's own name may hold such words: "ok" and "# Subtest:" lines are not failures)
+  lines=$(grep -vE '^[[:space:]]*(ok [0-9]|# Subtest:)' "$log" |
+    grep -E '^(FAIL|not ok)|[[:space:]]not ok |\[  FAILED  \]|(^|[^a-z])(error|Error|ERROR)[: ]|Assertion|\*\*\*Failed|AssertionError|unexpected ' | head -12)
   if [ -n "$lines" ]; then
     echo "$lines" | cut -c1-220
   else
