@@ -10,7 +10,7 @@
 # from content, never from file times: an edit saved while a build runs, or in
 # the same clock tick as the module was written, is carried by the next run.
 # The stamp (BUILD/.module-inputs) holds a digest of every input's name and
-# bytes, of the skin tool, of the build settings and of the checkout's and the
+# bytes, of the skin tool (its identity), of the build settings and of the checkout's and the
 # build folder's paths (a checkout moved elsewhere builds afresh), taken BEFORE
 # the build reads them, and the digest of the module it wrote. Checking costs a
 # few milliseconds.
@@ -28,7 +28,9 @@ inputs() {
   printf 'root %s\nbuild %s\n' "$root" "$build"
   printf 'company %s\ncopyright %s\nrules %s\n' "${VDSKIN_COMPANY_NAME-<unset>}" \
     "${VDSKIN_LEGAL_COPYRIGHT-<unset>}" "${VERIFY_RULES-}"
-  sha1sum "$(readlink -f "$skin")" | cut -d' ' -f1
+  # the tool by its identity (a rebuilt tool is a new file): hashing its 40 MB would cost more
+  # than the rest of the check
+  stat -L -c 'tool %n %s %Y %i' "$skin"
   # Names and bytes of every input file, in a fixed order.
   (cd "$root" && find "$@" -type f ! -name '*~' -print0 2>/dev/null | LC_ALL=C sort -z |
     xargs -0r sha1sum)
