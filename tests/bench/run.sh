@@ -18,7 +18,8 @@
 #     live reload (a page saved in the preview to its window reloaded);
 #   - every written page of every locale, navigation to load handler done, through
 #     the preview (tests/bench/page_load.mjs);
-#   - with BENCH_FULL=1 (takes minutes): the whole test command on all cores
+#   - with BENCH_FULL=1 (takes minutes): the gallery (tests/bench/gallery.sh) and
+#     the whole test command on all cores
 #     and on two (taskset -c 0,1), in all and step by step (the steps run side
 #     by side, so their times overlap).
 #   tests/bench/run.sh BUILD        (uses BUILD/skin, or SKIN)
@@ -206,9 +207,11 @@ if [ -d "$root/node_modules/playwright-core" ]; then
   KX_BUILD=$build node "$root/tests/bench/page_load.mjs"
 fi
 
-# --- The whole test command (minutes) -------------------------------------
-# Wall time per step from the summary `make check` leaves in BUILD/check.
+# --- The gallery and the whole test command (minutes) ----------------------
+# The gallery (every state pictured, recorded, compared) on all cores and on 2;
+# wall time per step from the summary `make check` leaves in BUILD/check.
 if [ "${BENCH_FULL:-}" = 1 ]; then
+  bash "$root/tests/bench/gallery.sh" "$build"
   declare -A step_all=()
   for cores in all 2; do
     load=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -233,5 +236,5 @@ if [ "${BENCH_FULL:-}" = 1 ]; then
     [ $ok = passed ] || grep -A40 'make check: summary' "$tmp/check.log" | sed 's/^/  | /'
   done
 else
-  echo "(BENCH_FULL=1 adds the whole test command on all cores and on 2, per step)"
+  echo "(BENCH_FULL=1 adds the gallery and the whole test command on all cores and on 2, per step)"
 fi
