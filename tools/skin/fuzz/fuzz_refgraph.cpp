@@ -8,6 +8,8 @@
 //   - a missing edge names a path the loader does not find;
 //   - an edge has a problem sentence exactly when it names no resource;
 //   - its description and status word can be made.
+#include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -70,8 +72,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (e.status == Status::Resolved) {
       auto found = module.find(e.resolved);
       if (!found || found->name->str() != e.target) fail("a resolved edge the loader misses", e);
+      // the same folder as the loader sees it: names compare without regard to case
       auto locale = skin::refgraph::localeOf(e.referrer);
-      if (!locale.empty() && skin::refgraph::localeOf(e.target) != locale)
+      auto other = skin::refgraph::localeOf(e.target);
+      auto same = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                 return std::tolower(static_cast<unsigned char>(x)) ==
+                        std::tolower(static_cast<unsigned char>(y));
+               });
+      };
+      if (!locale.empty() && !same(other, locale))
         fail("a resolved edge outside its locale folder", e);
     } else if (e.status == Status::Missing) {
       if (module.find(e.resolved)) fail("a missing edge the loader finds", e);
