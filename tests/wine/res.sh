@@ -40,7 +40,7 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=" DISPLAY=
 
 exe=$build/wine/restest.exe
 mkdir -p "$build/wine"
-if [ ! -f "$exe" ] || [ "$here/restest.cpp" -nt "$exe" ]; then
+if [ ! -f "$exe" ] || [ "$here/restest.cpp" -nt "$exe" ] || [ "$here/common.h" -nt "$exe" ]; then
   x86_64-w64-mingw32-g++ -std=c++20 -O2 -Wall -Wextra -municode -static \
     -o "$exe" "$here/restest.cpp" -lurlmon -lole32 -loleaut32 -luuid
 fi

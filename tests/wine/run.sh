@@ -41,7 +41,7 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
 # The test program: rebuilt only when its source is newer.
 exe=$build/wine/loadtest.exe
 mkdir -p "$build/wine"
-if [ ! -f "$exe" ] || [ "$here/loadtest.cpp" -nt "$exe" ]; then
+if [ ! -f "$exe" ] || [ "$here/loadtest.cpp" -nt "$exe" ] || [ "$here/common.h" -nt "$exe" ]; then
   x86_64-w64-mingw32-g++ -std=c++20 -O2 -Wall -Wextra -municode -static \
     -o "$exe" "$here/loadtest.cpp" -lversion
 fi
