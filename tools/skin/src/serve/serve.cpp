@@ -787,14 +787,9 @@ Response plainAnswer(int status, std::string text, bool preview) {
 }
 
 std::shared_ptr<const Module> loadOwned(const fs::path& path) {
-  // The bytes are read, never mapped: a file cut short under a mapping
-  // would end the process at the first byte read past its new end.
-  auto bytes = readFile(path);
-  try {
-    return std::make_shared<const Module>(std::move(bytes));
-  } catch (const FormatError& e) {
-    throw FormatError(path.string() + ": " + e.what());
-  }
+  // Module::load reads the file whole into bytes the module owns (never a
+  // mapping a file cut short could pull away), with its errors named by path.
+  return std::make_shared<const Module>(Module::load(path));
 }
 
 }  // namespace skin::serve
