@@ -27,13 +27,20 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:abort_on_erro
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-}
 
+# The tests' own sources: sanitized, but not optimised and without the fuzzing
+# coverage (only the library is shared with the fuzz targets).
+test_flags="-O0;-fno-sanitize=fuzzer-no-link"
+
 configure() {
-  [ -f "$dir/CMakeCache.txt" ] && return 0
+  local want="$san_flags|$test_flags"
+  [ -f "$dir/CMakeCache.txt" ] && [ "$(cat "$dir/.configured-with" 2>/dev/null)" = "$want" ] && return 0
   cmake -S . -B "$dir" \
     -DCMAKE_BUILD_TYPE=Sanitize \
     -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_CXX_FLAGS="$san_flags" \
+    -DSKIN_TEST_COMPILE_OPTIONS="$test_flags" \
     -DSKIN_FUZZ=ON >/dev/null
+  echo "$want" >"$dir/.configured-with"
 }
 
 build_targets() {

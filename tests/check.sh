@@ -55,7 +55,11 @@ stamp() { awk -v a="$t0" -v b="$(now)" 'BEGIN { printf "%6.1f s", b - a }'; }
 counts() {
   local step=$1 log=$2
   case $step in
-    cpp | sanitize)
+    sanitize)
+      awk '/^sanitized suite: [0-9]+ tests passed/ { p = $3 }
+           /^\[  FAILED  \] [A-Za-z_0-9]+\.[A-Za-z_0-9\/]+/ { f[$4] = 1 }
+           END { n = 0; for (k in f) n++; if (p != "" || n) print p + 0, n }' "$log" ;;
+    cpp)
       sed -nE 's/.*tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\2 \1/p' "$log" | tail -1 |
         awk '{ print $1 - $2, $2 }' ;;
     browser)
@@ -82,7 +86,11 @@ step() {
       grep --line-buffered '^# browser: [0-9]*/'
     status=${PIPESTATUS[0]}
   else
-    "$make" -s --no-print-directory -C "$root" BUILD="$build" "test-$name" >"$log" 2>&1
+    # The compile-heavy steps yield the cores to the browser's, whose tests wait on
+    # drawn frames and timers.
+    local nice=()
+    case $name in sanitize | fuzz) nice=(nice -n 10) ;; esac
+    "${nice[@]}" "$make" -s --no-print-directory -C "$root" BUILD="$build" "test-$name" >"$log" 2>&1
     status=$?
   fi
   s1=$(now)

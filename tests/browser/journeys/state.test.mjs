@@ -100,7 +100,8 @@ describe('state: addresses', () => {
       await waitFor('the address of the tab', async () => /page=NETVIEW\b/.test((s = await shown(tp)).address));
       // Add above the port list: the dialog and its mode
       const inner = main.childFrames()[0];
-      await inner.waitForFunction(() => typeof window.OnPortAdd === 'function');
+      // the page's start-up has run (its controllers taken), not only its script read
+      await inner.waitForFunction(() => typeof window.OnPortAdd === 'function' && window.g_netctrl);
       await inner.evaluate(() => window.OnPortAdd());
       await expectState(tp, { windows: 'main,dialog:netaddport.htm' }, 'the port dialog');
       await waitFor('the address of the dialog', async () => /page=NETADDPORT&mode=add\b/.test((s = await shown(tp)).address));
@@ -187,7 +188,8 @@ describe('state: the shell on ordinary screens', () => {
     try {
       const main = await mainReady(tp);
       const inner = main.childFrames()[0];
-      await inner.waitForFunction(() => typeof window.OnEdit === 'function');
+      // the page's start-up has run (its controllers taken), not only its script read
+      await inner.waitForFunction(() => typeof window.OnEdit === 'function' && window.g_appctrl);
       // Edit with nothing selected: the page asks for the message box
       await inner.evaluate(() => setTimeout(() => window.OnEdit(), 0));
       await waitFor('the answered box', () => tp.eval(() => window.__kestrixHost.messageBoxes.some((b) => b.answer !== null)));
@@ -217,6 +219,9 @@ describe('state: the shell on ordinary screens', () => {
           return h && h.mainWindow && h.mainWindow.documentLoads > 0;
         })));
       await new Promise((r) => setTimeout(r, 500));
+      // A scroll's event comes with the next drawing of the page (late on a busy machine),
+      // and the view is put back before that drawing: measure what is drawn.
+      await tp.eval(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
       const got = await tp.eval(() => {
         const bar = document.querySelector('.side-bar').getBoundingClientRect();
         const grid = document.querySelector('.side-grid');

@@ -122,17 +122,23 @@ describe('live reload', { concurrency: false }, () => {
     await srv.buildsDone(srv.builds); // nothing running
     const builds = srv.builds;
     const { generation } = await srv.status();
+    // the page has taken in the last build (its reload counted) before counting from it
+    await until('the page at the served generation', () =>
+      page.evaluate((g) => window.__kestrixLive.generation === g && window.__kestrixLive.ok, generation),
+    );
     const reloads = await page.evaluate(() => window.__kestrixLive.reloads);
     for (let i = 0; i < 6; i++) {
       fs.writeFileSync(mainSource(), marked(original, `burst ${i}`));
       await new Promise((r) => setTimeout(r, 15));
     }
     await until('the last save in the window', async () => (await mainHtml()).includes('burst 5'));
-    // give a second build, were there one, the time to show
-    await new Promise((r) => setTimeout(r, 1500));
-    assert.equal(srv.builds, builds + 1, srv.stderr);
-    assert.equal((await srv.status()).generation, generation + 1);
-    assert.equal(await page.evaluate(() => window.__kestrixLive.reloads), reloads + 1);
+    // One save more, after the burst's build: a second build of the burst, were there one,
+    // would come before this one's.
+    fs.writeFileSync(mainSource(), marked(original, 'after the burst'));
+    await until('the save after the burst in the window', async () => (await mainHtml()).includes('after the burst'));
+    assert.equal(srv.builds, builds + 2, srv.stderr);
+    assert.equal((await srv.status()).generation, generation + 2);
+    assert.equal(await page.evaluate(() => window.__kestrixLive.reloads), reloads + 2);
   });
 });
 
