@@ -4,7 +4,7 @@
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPreview, mainReady, windowFrame, waitFor, callNames, hostLog } from '../journeys/preview.mjs';
+import { openPreview, mainReady, windowFrame, waitFor, callNames, hostLog, PATIENCE_MS } from '../journeys/preview.mjs';
 
 // The program rules page in the main window's frame, once its list is filled.
 async function appView(tp) {
@@ -13,7 +13,7 @@ async function appView(tp) {
     const f = main.childFrames()[0];
     return f && /\/appview\.htm$/i.test(f.url()) ? f : null;
   });
-  await inner.locator('#div_applist tr[data-key]').first().waitFor({ timeout: 15000 });
+  await inner.locator('#div_applist tr[data-key]').first().waitFor({ timeout: PATIENCE_MS });
   return inner;
 }
 

@@ -2,7 +2,9 @@
 // simulator on its shell page), finding the console's windows, and reading the simulator's
 // call log.
 
-import { openPage, serve } from '../lib/harness.mjs';
+import { openPage, serve, PATIENCE_MS } from '../lib/harness.mjs';
+
+export { PATIENCE_MS };
 
 export const VIEWPORT = { width: 1400, height: 860 };
 
@@ -15,7 +17,7 @@ export async function openPreview(query = '', options = {}) {
     ...options,
   });
   // the simulator sets itself up after the shell's load (it reads the inventory first)
-  await tp.page.waitForFunction(() => window.__kestrixHost, null, { timeout: 15000 });
+  await tp.page.waitForFunction(() => window.__kestrixHost, null, { timeout: PATIENCE_MS });
   return tp;
 }
 
@@ -33,7 +35,7 @@ export function windowFrame(tp, kind, page = null) {
   });
 }
 
-export async function waitFor(what, fn, timeout = 15000) {
+export async function waitFor(what, fn, timeout = PATIENCE_MS) {
   const end = Date.now() + timeout;
   for (;;) {
     const v = await fn();

@@ -6,7 +6,7 @@
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPreview, mainReady, waitFor, windowFrame } from './preview.mjs';
+import { openPreview, mainReady, waitFor, windowFrame, PATIENCE_MS } from './preview.mjs';
 
 // What the console shows: its windows, the main window's tab page, a dialog's AddFlag, the
 // level and options.
@@ -43,7 +43,7 @@ async function settled(tp) {
   await tp.page.waitForFunction(() => {
     const h = window.__kestrixHost;
     return h.mainWindow && h.mainWindow.innerLoads >= 1 && !h._opening;
-  }, null, { timeout: 15000 });
+  }, null, { timeout: PATIENCE_MS });
   return main;
 }
 
@@ -80,7 +80,7 @@ describe('state: addresses', () => {
         const got = await expectState(tp, c.want, c.q);
         // reopened from the address it now shows: the same state
         await tp.page.goto(new URL(got.address || '?', tp.page.url()).href);
-        await tp.page.waitForFunction(() => window.__kestrixHost, null, { timeout: 15000 });
+        await tp.page.waitForFunction(() => window.__kestrixHost, null, { timeout: PATIENCE_MS });
         await expectState(tp, c.want, `${c.q} reopened as ${got.address}`);
         assert.deepEqual(tp.errors, [], c.q);
       } finally {
@@ -108,7 +108,7 @@ describe('state: addresses', () => {
       // reopening that address shows the dialog over the same tab
       const address = s.address;
       await tp.page.goto(new URL(address, tp.page.url()).href);
-      await tp.page.waitForFunction(() => window.__kestrixHost, null, { timeout: 15000 });
+      await tp.page.waitForFunction(() => window.__kestrixHost, null, { timeout: PATIENCE_MS });
       await expectState(tp, { windows: 'main,dialog:netaddport.htm', inner: 'netview.htm', addFlag: true }, `reopened ${address}`);
       // Cancel: back to the tab, and the address says so
       const dlg = await waitFor('the dialog frame', () => windowFrame(tp, 'dialog', 'netaddport.htm'));

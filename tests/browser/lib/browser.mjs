@@ -18,6 +18,11 @@ import path from 'node:path';
 
 export const CHROMIUM = process.env.KX_CHROMIUM || '/usr/bin/chromium';
 
+// How long a test waits for what it expects before it fails. A wait ends as soon as the
+// thing happens, so a passing run takes no longer for it; the margin is for a machine that
+// runs every test step at once (`make check`: a load of several times its cores).
+export const PATIENCE_MS = 60000;
+
 export const CHROMIUM_ARGS = [
   '--no-sandbox',
   '--disable-gpu',
@@ -41,7 +46,9 @@ async function open() {
   if (ws && sameEnv) {
     try {
       connected = await chromium.connect(ws);
-      return await connected.newContext({ viewport: VIEWPORT });
+      const ctx = await connected.newContext({ viewport: VIEWPORT });
+      ctx.setDefaultTimeout(PATIENCE_MS);
+      return ctx;
     } catch {
       // the worker's browser is gone: launch one of the file's own
       if (connected) await connected.close().catch(() => {});
@@ -49,12 +56,14 @@ async function open() {
     }
   }
   profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kx-chromium-'));
-  return chromium.launchPersistentContext(profile, {
+  const ctx = await chromium.launchPersistentContext(profile, {
     executablePath: CHROMIUM,
     headless: true,
     args: CHROMIUM_ARGS,
     viewport: VIEWPORT,
   });
+  ctx.setDefaultTimeout(PATIENCE_MS);
+  return ctx;
 }
 
 // The file's BrowserContext (made on first use).

@@ -17,7 +17,7 @@ import { stopServers } from './server.mjs';
 import { checkPages } from './pages.mjs';
 
 export { serve, buildDir, REPO, stopServers } from './server.mjs';
-export { context, closeBrowser, CHROMIUM, CHROMIUM_ARGS } from './browser.mjs';
+export { context, closeBrowser, CHROMIUM, CHROMIUM_ARGS, PATIENCE_MS } from './browser.mjs';
 export { fn, obj, defaultHost, hostWith, installHostDouble } from './hostdouble.mjs';
 export { openPage, openInParent, TestPage, LOCALES, RUN_LOCALES, checkPages } from './pages.mjs';
 export { screenshotDir } from './screens.mjs';

@@ -1,7 +1,7 @@
 // Opening module pages in the shared browser, with the host double or the
 // preview's host simulator, and reading back what happened.
 
-import { context } from './browser.mjs';
+import { context, PATIENCE_MS } from './browser.mjs';
 import { serve } from './server.mjs';
 import { installHostDouble, hostWith } from './hostdouble.mjs';
 import { layoutValue } from './inventory.mjs';
@@ -261,7 +261,7 @@ export class TestPage {
 
   // Waits until the named frame shows a document whose file name matches `re`
   // and has loaded.
-  async waitForFrame(name, re, timeout = 15000) {
+  async waitForFrame(name, re, timeout = PATIENCE_MS) {
     const end = Date.now() + timeout;
     for (;;) {
       const f = this.frame(name);

@@ -9,6 +9,7 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { PATIENCE_MS } from './browser.mjs';
 
 export const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 
@@ -54,7 +55,7 @@ function start(preview) {
       child.kill();
       reject(new Error(`skin ${args.join(' ')}: ${why}\n${stderr}`));
     };
-    const timer = setTimeout(() => fail('no address printed within 15 s'), 15000);
+    const timer = setTimeout(() => fail(`no address printed within ${PATIENCE_MS / 1000} s`), PATIENCE_MS);
     child.on('exit', (code) => fail(`exited with ${code}`));
     child.on('error', (e) => fail(e.message));
     child.stdout.on('data', (d) => {

@@ -14,6 +14,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { buildDir, REPO } from '../lib/server.mjs';
 import { INVENTORY } from '../lib/inventory.mjs';
+import { PATIENCE_MS } from '../lib/browser.mjs';
 
 const BUILD_LINE = /^skin serve: (rebuilt|built|the build failed)/;
 
@@ -85,7 +86,7 @@ export async function startWatching({ quietMs, leaveOut = [] } = {}) {
   });
   await new Promise((resolve, reject) => {
     let out = '';
-    const timer = setTimeout(() => reject(new Error(`no address within 15 s\n${server.stderr}`)), 15000);
+    const timer = setTimeout(() => reject(new Error(`no address within ${PATIENCE_MS / 1000} s\n${server.stderr}`)), PATIENCE_MS);
     child.on('exit', (code) => reject(new Error(`skin serve exited with ${code}\n${server.stderr}`)));
     child.stdout.setEncoding('utf8');
     child.stdout.on('data', (d) => {

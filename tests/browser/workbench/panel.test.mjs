@@ -5,7 +5,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { LOCALES, screenshotDir } from '../lib/harness.mjs';
+import { LOCALES, screenshotDir, PATIENCE_MS } from '../lib/harness.mjs';
 import { openPreview, mainReady, waitFor, tabs } from '../journeys/preview.mjs';
 import { OBJECTS } from '../../../host/contract.js';
 
@@ -134,7 +134,7 @@ describe('workbench: message boxes', () => {
   test('the catalogue view draws every message of every locale\'s catalogue as its box', async () => {
     const tp = await openPreview('locale=EN_US&view=messages&open=0');
     try {
-      await tp.page.waitForSelector('#catalogue[data-ready="1"]', { timeout: 15000 });
+      await tp.page.waitForSelector('#catalogue[data-ready="1"]', { timeout: PATIENCE_MS });
       const view = await tp.eval(() => ({
         locales: [...document.querySelectorAll('table.catalogue thead th')].slice(1).map((th) => th.innerText),
         rows: [...document.querySelectorAll('table.catalogue tbody tr')].map((tr) => ({

@@ -4,7 +4,7 @@
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPreview, waitFor } from '../journeys/preview.mjs';
+import { openPreview, waitFor, PATIENCE_MS } from '../journeys/preview.mjs';
 import { stateToAddress } from '../../../host/sim/pages.js';
 
 // What the console shows for each state: the window the page stands in, the main window's
@@ -117,7 +117,7 @@ describe('workbench: page picker', () => {
   test('the picker marks every page of every locale as written: the module holds them all', async () => {
     const tp = await openPreview('locale=EN_US');
     try {
-      await tp.page.waitForFunction(() => document.querySelectorAll('#picker a.written, #picker a.pending').length > 0, null, { timeout: 15000 });
+      await tp.page.waitForFunction(() => document.querySelectorAll('#picker a.written, #picker a.pending').length > 0, null, { timeout: PATIENCE_MS });
       const marks = await waitFor('every mark', async () => {
         const m = await tp.eval(() => [...document.querySelectorAll('#picker a.pick')].map((a) => [a.dataset.locale, a.dataset.page, a.classList.contains('written'), a.classList.contains('pending')]));
         return m.every(([, , w, p]) => w || p) ? m : null;
