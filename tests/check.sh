@@ -12,6 +12,8 @@
 # progress (files done of files). At the end: the output of each failed step,
 # then a summary, one line per step (what it ran, passed, failed, its time)
 # and the total; a failed step's first failure lines are repeated under it.
+# Each step's processor time is what its processes used (on two cores, the
+# least wall time it can take is half of it).
 # BUILD/check/summary.tsv keeps the same figures (tests/bench reads it).
 #   tests/check.sh BUILD [STEP...]     (STEP: cpp, browser ... default all)
 # CHECK_VERBOSE=1 prints every step's whole output as it ends.
@@ -80,22 +82,32 @@ step() {
   local name=$1 log=$out/$1.log s0 s1 status
   echo "[$(stamp)] start $name"
   s0=$(now)
+  # The compile-heavy steps yield the cores to the browser's, whose tests wait on
+  # drawn frames and timers.
+  local nice=()
+  case $name in sanitize | fuzz) nice=(nice -n 10) ;; esac
+  # In a subshell whose `times` then gives the processor time of the step's
+  # processes (a server that outlives the step, such as wineserver, not counted).
+  local times=$out/$name.times
+  run() {
+    "${nice[@]}" "$make" -s --no-print-directory -C "$root" BUILD="$build" "test-$name"
+    local s=$?
+    times >"$times"
+    return $s
+  }
   if [ "$name" = browser ]; then
     # the progress lines through as they come; everything into the log
-    "$make" -s --no-print-directory -C "$root" BUILD="$build" test-browser 2>&1 | tee "$log" |
-      grep --line-buffered '^# browser: [0-9]*/'
+    (run) 2>&1 | tee "$log" | grep --line-buffered '^# browser: '
     status=${PIPESTATUS[0]}
   else
-    # The compile-heavy steps yield the cores to the browser's, whose tests wait on
-    # drawn frames and timers.
-    local nice=()
-    case $name in sanitize | fuzz) nice=(nice -n 10) ;; esac
-    "${nice[@]}" "$make" -s --no-print-directory -C "$root" BUILD="$build" "test-$name" >"$log" 2>&1
+    (run) >"$log" 2>&1
     status=$?
   fi
   s1=$(now)
   read -r p f < <(counts "$name" "$log") || { p=-; f=-; }
-  echo "$status $(awk -v a="$s0" -v b="$s1" 'BEGIN { printf "%.1f", b - a }') ${p:--} ${f:--}" >"$out/$name.result"
+  # children's user and system time, the second line of `times`: "0m1.5s 0m0.25s"
+  cpu=$(sed -n 2p "$times" 2>/dev/null | awk '{ n = 0; for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); n += t[1] * 60 + t[2] } printf "%.0f", n }')
+  echo "$status $(awk -v a="$s0" -v b="$s1" 'BEGIN { printf "%.1f", b - a }') ${p:--} ${f:--} ${cpu:--}" >"$out/$name.result"
   echo "[$(stamp)] $( [ "$status" -eq 0 ] && echo 'ok  ' || echo 'FAIL') $name"
   if [ -n "${CHECK_VERBOSE:-}" ]; then
     echo "----- $name -----"
@@ -140,6 +152,7 @@ first_failures() {
 }
 
 failed=0
+cpu_total=0
 for s in "${order[@]}"; do
   wanted "$s" || continue
   read -r status _ <"$out/$s.result" 2>/dev/null || status=1
@@ -152,16 +165,17 @@ done
 
 echo
 echo "===== make check: summary ====="
-printf '%-9s %-44s %-6s %7s %7s %8s\n' step "what it ran" result passed failed time
+printf '%-9s %-44s %-6s %7s %7s %8s %10s\n' step "what it ran" result passed failed time processor
 for s in "${order[@]}"; do
   wanted "$s" || continue
-  if ! read -r status secs p f <"$out/$s.result" 2>/dev/null; then
-    status=1 secs=- p=- f=-
+  if ! read -r status secs p f cpu <"$out/$s.result" 2>/dev/null; then
+    status=1 secs=- p=- f=- cpu=-
   fi
   result=ok
   [ "$status" -eq 0 ] || { result=FAILED; failed=$((failed + 1)); }
-  printf '%-9s %-44s %-6s %7s %7s %6s s\n' "$s" "${what[$s]}" "$result" "$p" "$f" "$secs"
-  printf '%s\t%s\t%s\t%s\t%s\n' "$s" "$result" "$p" "$f" "$secs" >>"$out/summary.tsv"
+  printf '%-9s %-44s %-6s %7s %7s %6s s %8s s\n' "$s" "${what[$s]}" "$result" "$p" "$f" "$secs" "${cpu:--}"
+  printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$s" "$result" "$p" "$f" "$secs" "${cpu:--}" >>"$out/summary.tsv"
+  [ "${cpu:--}" = - ] || cpu_total=$((cpu_total + cpu))
   if [ "$result" = FAILED ]; then
     first_failures "$out/$s.log" | sed 's/^/            | /'
   fi
@@ -170,5 +184,5 @@ total=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", b - a }')
 printf 'total\t%s\t-\t-\t%s\n' "$([ $failed -eq 0 ] && echo ok || echo FAILED)" "$total" >>"$out/summary.tsv"
 steps=0
 for s in "${order[@]}"; do wanted "$s" && steps=$((steps + 1)); done
-echo "total: $steps steps, $((steps - failed)) passed, $failed failed, $total s wall on $(nproc) cores (load $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "total: $steps steps, $((steps - failed)) passed, $failed failed, $total s wall on $(nproc) cores, $cpu_total s of processor time (load $(cut -d' ' -f1-3 /proc/loadavg))"
 [ "$failed" -eq 0 ]

@@ -225,12 +225,12 @@ if [ "${BENCH_FULL:-}" = 1 ]; then
     t1=$(now)
     echo "make check on $cores cores: $(secs "$t0" "$t1") s ($ok; load before $load, after $(cut -d' ' -f1-3 /proc/loadavg))"
     if [ -f "$build/check/summary.tsv" ]; then
-      while IFS=$'\t' read -r step result passed failed secs; do
+      while IFS=$'\t' read -r step result passed failed secs cpu; do
         [ "$step" = total ] && continue
         extra=
         [ $cores = 2 ] && [ -n "${step_all[$step]:-}" ] && extra=" (all cores: ${step_all[$step]} s)"
         [ $cores = all ] && step_all[$step]=$secs
-        printf '  %-9s %8s s  %s%s\n' "$step" "$secs" "$result" "$extra"
+        printf '  %-9s %8s s  %s, processor %s s%s\n' "$step" "$secs" "$result" "${cpu:--}" "$extra"
       done <"$build/check/summary.tsv"
     fi
     [ $ok = passed ] || grep -A40 'make check: summary' "$tmp/check.log" | sed 's/^/  | /'

@@ -31,7 +31,10 @@
 //
 // Each file's output is printed whole when it ends (TAP: as a subtest named
 // by the file), with a progress line on standard error ("# browser: 12/84
-// files done ..."). The output ends with the summary of all files (# tests,
+// files done ...", with the run's time and the processor time it used, its browser's
+// included). At the end, on standard error, the processor time of all runs (the test files
+// with their servers, and the browsers) and the ten runs that used most. The output ends
+// with the summary of all files (# tests,
 // # pass, # fail ...); the exit status is not 0 when a test failed or a file
 // could not run.
 
@@ -140,29 +143,94 @@ console.error(`# ${files.length} test files (${runs.length} runs), ${n} at once`
 const started = Date.now();
 const totals = { tests: 0, suites: 0, pass: 0, fail: 0, cancelled: 0, skipped: 0, todo: 0 };
 const times = {};
+const cpuOf = {}; // { file, browser } processor seconds of each run
 const children = new Set();
 let done = 0;
 let failedFiles = 0;
 let number = 0;
 let stopping = false;
 
-function runOne(item, ws) {
+// Processor seconds of a process and everything under it, from /proc (Linux; 0
+// elsewhere): what each has used, with what its ended children used.
+const TICKS = 100; // the kernel's clock ticks a second, as /proc counts them
+function treeCpu(root) {
+  if (!root) return 0;
+  let entries;
+  try {
+    entries = fs.readdirSync('/proc');
+  } catch {
+    return 0;
+  }
+  const kids = new Map();
+  const cpu = new Map();
+  for (const e of entries) {
+    if (!/^\d+$/.test(e)) continue;
+    let stat;
+    try {
+      stat = fs.readFileSync(`/proc/${e}/stat`, 'utf8');
+    } catch {
+      continue; // ended meanwhile
+    }
+    // after "pid (name) ": state ppid ... utime stime cutime cstime (fields 3, 4, 14-17)
+    const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    const pid = Number(e);
+    const ppid = Number(f[1]);
+    cpu.set(pid, Number(f[11]) + Number(f[12]) + Number(f[13]) + Number(f[14]));
+    if (!kids.has(ppid)) kids.set(ppid, []);
+    kids.get(ppid).push(pid);
+  }
+  let sum = 0;
+  const stack = [root];
+  while (stack.length) {
+    const pid = stack.pop();
+    sum += cpu.get(pid) || 0;
+    stack.push(...(kids.get(pid) || []));
+  }
+  return sum / TICKS;
+}
+
+// The file's process runs under a shell that, once it has ended, reports on fd 3 the
+// processor time it and its children (its `skin serve`) used: a process's own figures
+// are gone from /proc once it has ended.
+const RUN_AND_TIME = 'node "$@"; s=$?; times >&3; exit $s';
+const seconds = (t) => {
+  const m = /^(\d+)m([\d.]+)s$/.exec(t || '');
+  return m ? Number(m[1]) * 60 + Number(m[2]) : 0;
+};
+
+function runOne(item, ws, browserPid) {
   return new Promise((resolve) => {
     const t0 = Date.now();
+    const browser0 = treeCpu(browserPid);
     const env = { ...process.env, KX_BROWSER_FONTCONFIG: process.env.FONTCONFIG_FILE || '' };
     if (ws) env.KX_BROWSER_WS = ws;
-    const child = spawn(process.execPath, [`--test-reporter=${reporter}`, item.file], {
+    const child = spawn('bash', ['-c', RUN_AND_TIME, 'bash', `--test-reporter=${reporter}`, item.file], {
       env,
-      stdio: ['ignore', 'pipe', 'pipe'],
+      stdio: ['ignore', 'pipe', 'pipe', 'pipe'],
     });
     children.add(child);
     const out = [];
+    let timesText = '';
     child.stdout.on('data', (d) => out.push(d));
     child.stderr.on('data', (d) => out.push(d));
+    child.stdio[3].on('data', (d) => {
+      timesText += d;
+    });
     child.on('error', (e) => out.push(Buffer.from(`${e.message}\n`)));
-    child.on('close', (code, signal) => {
+    child.on('close', (code, shellSignal) => {
       children.delete(child);
-      resolve({ text: Buffer.concat(out).toString('utf8'), code, signal, seconds: (Date.now() - t0) / 1000 });
+      // the shell's second line: its children's user and system time
+      const [user, sys] = (timesText.split('\n')[1] || '').split(' ');
+      // a file stopped by a signal: the shell exits with 128 + its number
+      let signal = shellSignal;
+      if (!signal && code > 128) signal = Object.keys(os.constants.signals).find((k) => os.constants.signals[k] === code - 128) || null;
+      resolve({
+        text: Buffer.concat(out).toString('utf8'),
+        code: signal ? null : code,
+        signal,
+        seconds: (Date.now() - t0) / 1000,
+        cpu: { file: seconds(user) + seconds(sys), browser: Math.max(0, treeCpu(browserPid) - browser0) },
+      });
     });
   });
 }
@@ -196,7 +264,8 @@ function report(item, r) {
   }
   done++;
   const elapsed = Math.round((Date.now() - started) / 1000);
-  console.error(`# browser: ${done}/${runs.length} files done${failedFiles ? `, ${failedFiles} failed` : ''}, ${elapsed} s (${item.name} ${r.seconds.toFixed(1)} s)`);
+  const cpu = r.cpu.file + r.cpu.browser;
+  console.error(`# browser: ${done}/${runs.length} files done${failedFiles ? `, ${failedFiles} failed` : ''}, ${elapsed} s (${item.name} ${r.seconds.toFixed(1)} s, processor ${cpu.toFixed(1)} s)`);
 }
 
 async function worker() {
@@ -212,8 +281,9 @@ async function worker() {
           server = null;
         }
       }
-      const r = await runOne(item, server && server.wsEndpoint());
+      const r = await runOne(item, server && server.wsEndpoint(), server && server.process().pid);
       times[item.name] = Math.round(r.seconds * 10) / 10;
+      cpuOf[item.name] = r.cpu;
       report(item, r);
     }
   } finally {
@@ -235,6 +305,17 @@ try {
   fs.writeFileSync(timesFile, `${JSON.stringify({ ...lastTimes, ...times }, null, 1)}\n`);
 } catch {
   // a build folder that cannot be written keeps the old order
+}
+// Where the processor time went: the files and their browsers, and the runs that used most.
+{
+  const all = Object.entries(cpuOf);
+  const sum = (k) => all.reduce((a, [, c]) => a + c[k], 0);
+  const top = all
+    .map(([f, c]) => [f, c.file + c.browser])
+    .sort((a, b) => b[1] - a[1])
+    .slice(0, 10)
+    .map(([f, c]) => `${f} ${c.toFixed(1)}`);
+  console.error(`# browser: processor time ${(sum('file') + sum('browser')).toFixed(0)} s (test files and their servers ${sum('file').toFixed(0)} s, browsers ${sum('browser').toFixed(0)} s); most: ${top.join(', ')}`);
 }
 if (tap) console.log(`1..${number}`);
 for (const [k, v] of Object.entries(totals)) console.log(`# ${k} ${v}`);
