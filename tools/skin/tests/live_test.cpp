@@ -429,6 +429,14 @@ TEST(LiveBuild, ProblemsFromWhatTheBuildPrinted) {
       {"skin stage: 1 problem in the locale sources, nothing staged:\\x0a  "
        "/src/tree/JP_JP/MAIN.HTM:3:1: U+00E9 cannot be written\n",
        {{"JP_JP/MAIN.HTM", 3, "U+00E9 cannot be written"}}},
+      // a page script's copy whose logic departs from the others': quotes
+      // and ": " in the message
+      {"skin stage: 1 problem in the locale sources, nothing staged:\\x0a  "
+       "/src/tree/KO_KR/JS/MAIN.JS:88:30: the logic differs from the copies in EN_US, which "
+       "read here \"a = b[no];\"; (layout.cpp): make the change\n",
+       {{"KO_KR/JS/MAIN.JS", 88,
+         "the logic differs from the copies in EN_US, which read here \"a = b[no];\"; "
+         "(layout.cpp): make the change"}}},
       {"built /b/VDSkin.dll (1 bytes)\n"
        "text_charset: EN_US/MAIN.HTM: not ascii at line 7, column 3\n"
        "html_refs: " +

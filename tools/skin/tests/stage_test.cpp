@@ -304,6 +304,51 @@ TEST_F(Stage, WritesASharedFileIntoEveryFolderThatHoldsIt) {
   }
 }
 
+// A page script the folders hold in versions of their own has one logic:
+// a layout value of one folder alone stages, each folder its own bytes; a
+// change to the logic of one folder's copy alone stops staging at that
+// copy's line, and nothing is written.
+TEST_F(Stage, PageScriptCopiesKeepOneLogic) {
+  const std::string script =
+      "var g_menuon = [\"tab82 selected1\", \"selected2\"];\n"
+      "g_external.SetWindowSize(504, 450);\n"
+      "function OnTab(n) { return g_menuon[n]; }\n";
+  auto edited = [&](const std::string& from, const std::string& to) {
+    std::string s = script;
+    s.replace(s.find(from), from.size(), to);
+    return s;
+  };
+  auto tree = [&](const std::string& jp) {
+    fs::remove_all(src());
+    goodTree();
+    for (auto loc : skin::inventory::kLocales)
+      put(std::string(loc) + "/JS/MAIN.JS", loc == "JP_JP" ? jp : script);
+  };
+  const std::string jp = edited("504, 450", "504, 457");
+  tree(jp);
+  skin::stage(src(), out());
+  EXPECT_EQ(staged("JP_JP/JS/MAIN.JS"),
+            "var g_menuon = [\"tab82 selected1\", \"selected2\"];\r\n"
+            "g_external.SetWindowSize(504, 457);\r\n"
+            "function OnTab(n) { return g_menuon[n]; }\r\n");
+  EXPECT_EQ(staged("KO_KR/JS/MAIN.JS"), staged("EN_US/JS/MAIN.JS"));
+
+  const auto before = snapshot();
+  tree(edited("return g_menuon[n]", "return g_menuon[n + 1]"));
+  try {
+    skin::stage(src(), out());
+    ADD_FAILURE() << "staged";
+  } catch (const skin::InputError& e) {
+    const std::string msg = e.what();
+    EXPECT_NE(msg.find("1 problem"), std::string::npos) << msg;
+    EXPECT_NE(msg.find((src() / "JP_JP/JS/MAIN.JS").string() +
+                       ":3:38: the logic differs from the copies in EN_US, ES_LA, KO_KR, PT_BR"),
+              std::string::npos)
+        << msg;
+  }
+  EXPECT_EQ(snapshot(), before);
+}
+
 // The repository's own tree: every shared file comes out byte-identical in
 // the folders that hold it, and no folder keeps a copy of its own.
 TEST_F(Stage, RepositoryTreeStagesItsSharedFilesIdentically) {

@@ -118,6 +118,14 @@ bool isShared(const FileSpec& spec);
 // The folder of the source tree that holds the shared files.
 inline constexpr std::string_view kSharedSource = "SHARED";
 
+// True for a page script whose copies differ by folder in the values of the
+// layout table (skin/layout.h) and nowhere else: every script that two or
+// more folders hold, that is not kept once (isShared) and is not a
+// catalogue (JS/MAIN.JS, JS/SECVIEW.JS, JS/APPADD.JS). Its logic is the same
+// in every copy; staging holds the copies to that, so a change made in one
+// folder alone stops the build (skin/scriptcopies.h).
+bool differsOnlyInLayout(const FileSpec& spec);
+
 // True for the message catalogues: JS/STRING.JS of every folder and JP_JP's
 // two variants JS/STRING_EUC.JS and JS/STRING_JIS.JS.
 bool isCatalogue(std::string_view path);

@@ -41,9 +41,11 @@ struct StagedFile {
 // `src` and of `src`/SHARED in memory, sorted by name. Entries of `src`
 // that are neither are ignored. Every source must be a regular file in a
 // real folder of the tree: a symbolic link anywhere below the locale
-// folders or SHARED is refused, wherever it points. Throws InputError
-// listing every problem found (one line each: file, and line and column for
-// characters) and writes nothing.
+// folders or SHARED is refused, wherever it points. The copies of a page
+// script that differ by folder in layout values only must hold one logic
+// (skin/scriptcopies.h). Throws InputError listing every problem found (one
+// line each: file, and line and column for characters and for a copy whose
+// logic departs from the others') and writes nothing.
 std::vector<StagedFile> prepareStage(const std::filesystem::path& src);
 
 struct StageReport {

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "skin/inventory.h"
+#include "skin/scriptcopies.h"
 
 namespace fs = std::filesystem;
 namespace inv = skin::inventory;
@@ -472,6 +473,21 @@ std::vector<StagedFile> prepareStage(const fs::path& src) {
   std::set<std::string> sharedPaths;
   for (const Source& s : sources)
     if (s.folder == kShared) sharedPaths.insert(s.path);
+
+  // The copies of a page script that differ by folder in layout values
+  // only: the same logic in each.
+  std::map<std::string, std::vector<ScriptCopy>> copies;
+  for (const Source& s : sources) {
+    const inv::FileSpec* spec = inv::find(s.path);
+    if (s.folder == kShared || !spec || !inv::differsOnlyInLayout(*spec)) continue;
+    copies[s.path].push_back(
+        {inv::kLocales[*inv::localeIndex(s.folder)], s.shown,
+         std::string_view(reinterpret_cast<const char*>(s.bytes.data()), s.bytes.size())});
+  }
+  for (const auto& [path, list] : copies)
+    for (const ScriptCopyProblem& p : compareScriptCopies(list))
+      problems.add(p.shown + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": " +
+                   p.message);
 
   std::vector<StagedFile> staged;
   staged.reserve(sources.size() * 2);

@@ -51,8 +51,9 @@ const FileSpec kFiles[] = {
     // Scripts. The catalogue and the main window's script differ in every
     // folder; the security level script has one version for EN_US and PT_BR,
     // one for JP_JP and KO_KR (their margins are the same) and ES_LA's own;
-    // the add program rule script differs in JP_JP (window height). Every
-    // other script is the same everywhere.
+    // the add program rule script differs in JP_JP (window height). Those
+    // three differ in layout values only (differsOnlyInLayout): their logic
+    // is the same in every folder. Every other script is the same everywhere.
     {"JS/COMMON.JS", kSame},
     {"JS/STRING.JS", kOwn},
     {"JS/INCLUDE.JS", kSame},
@@ -381,6 +382,12 @@ bool isShared(const FileSpec& spec) {
     ++holders;
   }
   return holders >= 2;
+}
+
+bool differsOnlyInLayout(const FileSpec& spec) {
+  if (!spec.path.starts_with("JS/") || isShared(spec) || isCatalogue(spec.path)) return false;
+  return std::count_if(spec.sharing.begin(), spec.sharing.end(), [](char c) { return c != '-'; }) >=
+         2;
 }
 
 bool isCatalogue(std::string_view path) {
