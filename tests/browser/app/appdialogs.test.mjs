@@ -2,6 +2,8 @@
 // load in every locale, the preselected action, the program reported by the host, the
 // checks before OK and their messages, and the edit dialog's OK.
 
+/* global OnUnload, g_rule_name_sel -- the page's own globals, named in functions that run in the page */
+
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { fn, LOCALES } from '../lib/harness.mjs';

@@ -2,6 +2,8 @@
 // the file hash option, Add, Edit and Delete by the number of selected rows, the failures
 // of Add and which controller shows their messages, and the guards of every handler.
 
+/* global OnUnload -- the page's own globals, named in functions that run in the page */
+
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { fn, LOCALES } from '../lib/harness.mjs';

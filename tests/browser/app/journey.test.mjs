@@ -2,6 +2,8 @@
 // installed programs and sees it in the list, changes it to Block, deletes two rules at once,
 // picks a program through Browse, and meets the rule limit and a duplicate program.
 
+/* global g_rule_name_sel -- the page's own globals, named in functions that run in the page */
+
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPreview, mainReady, windowFrame, waitFor, callNames, hostLog } from '../journeys/preview.mjs';

@@ -4,6 +4,8 @@
 // the width the page asked and the last one the room left over, and shows every column
 // caption whole where the page's width allows it.
 
+/* global OnRuleTypeChange -- the page's own globals, named in functions that run in the page */
+
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { RUN_LOCALES } from '../lib/harness.mjs';

@@ -6,6 +6,8 @@
 // What each area adds of its own (refusals, editing, forced Low at load, other days, settings)
 // is walked in its own folder's journeys.
 
+/* global ALERT_ALREADYEXISTS, ALERT_FORCE_LOW, g_log_action, g_log_category -- the page's own globals, named in functions that run in the page */
+
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { RUN_LOCALES } from '../lib/harness.mjs';

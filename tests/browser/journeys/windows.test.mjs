@@ -1,6 +1,8 @@
 // Journeys through the console's windows in the preview: the log window, minimising,
 // closing and reopening, help, switching locale. The network rules dialogs: ../net/.
 
+/* global OnShowLog -- the page's own globals, named in functions that run in the page */
+
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import {

@@ -193,12 +193,16 @@ export function installHostDouble(cfg) {
     if (owner.has(v)) return '[host ' + owner.get(v) + ']';
     try {
       if (v.__kxName) return '[host ' + v.__kxName + ']';
-    } catch (e) {}
+    } catch (e) {
+      // an object of another origin: not one of the host's
+    }
     if (v.nodeType === 9) {
       var p = '';
       try {
         p = String(v.location.pathname).split('/').pop().toLowerCase();
-      } catch (e) {}
+      } catch (e) {
+        // a document of another origin: shown without its name
+      }
       return '[document ' + p + ']';
     }
     if (v.nodeType === 1) return '[' + v.tagName + (v.id ? '#' + v.id : '') + ']';

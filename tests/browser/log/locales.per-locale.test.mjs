@@ -2,6 +2,8 @@
 // folder's character set, the catalogue's captions in the list and the details, the
 // settings button of the locale.
 
+/* global g_log_action, g_log_category -- the page's own globals, named in functions that run in the page */
+
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { RUN_LOCALES } from '../lib/harness.mjs';

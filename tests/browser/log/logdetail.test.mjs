@@ -2,6 +2,8 @@
 // its start, each field by its value (shown, or its label alone), host text shown as text,
 // the cut file name, and each locale's texts.
 
+/* global g_log_action, g_log_category -- the page's own globals, named in functions that run in the page */
+
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { fn, LOCALES } from '../lib/harness.mjs';

@@ -2,6 +2,8 @@
 // order of its start in every locale with its markup and texts, Search and Log Settings,
 // and its failures.
 
+/* global g_log_action, g_log_category, g_loglist_widths -- the page's own globals, named in functions that run in the page */
+
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { fn, LOCALES } from '../lib/harness.mjs';

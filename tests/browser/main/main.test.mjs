@@ -2,6 +2,8 @@
 // by security level, tab selection, enabling by level, failures and the
 // window's own buttons. Each locale's markup and tab classes: locales.per-locale.test.mjs.
 
+/* global OnLevelChange, g_menuno, g_menusel -- the page's own globals, named in functions that run in the page */
+
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { fn } from '../lib/harness.mjs';

@@ -3,6 +3,8 @@
 // two lists select with mouse and keys apart from each other, and the controller shows
 // message boxes for the other tabs while its own page is not loaded.
 
+/* global ALERT_ADDRULE_ERROR, ALERT_EDITRULE_SELECT_ERROR, ALERT_OVER_MAX_RULE -- the page's own globals, named in functions that run in the page */
+
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';

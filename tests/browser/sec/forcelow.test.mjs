@@ -2,6 +2,8 @@
 // while its message is up, a failing message box, forced Low at load) and the allow-outbound
 // option.
 
+/* global ALERT_FORCE_LOW, g_secview_showmsgbox -- the page's own globals, named in functions that run in the page */
+
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { fn } from '../lib/harness.mjs';

@@ -2,6 +2,8 @@
 // back, forced Low at load, and a message box that fails. The refusal on the console's road
 // (message, Low written back, the tabs of Low): ../journeys/overview.per-locale.test.mjs.
 
+/* global ALERT_FORCE_LOW -- the page's own globals, named in functions that run in the page */
+
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPreview, mainReady, hostLog, clickTab, waitFor } from '../journeys/preview.mjs';

@@ -1,6 +1,8 @@
 // The intrusion prevention page (IPSVIEW.HTM with js/ipsview.js) against the host double:
 // the list and the captions handed to Update, and the two failure reports.
 
+/* global OnUnload, g_ipslist_cats, g_ipslist_cols, g_ipslist_flags, g_ipslist_widths -- the page's own globals, named in functions that run in the page */
+
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage, hostWith, fn, LOCALES } from '../lib/harness.mjs';

@@ -2,6 +2,8 @@
 // edited and deleted; a folder no longer shared; the intrusion prevention list, and its tab
 // gone when the console no longer offers it.
 
+/* global ALERT_ADDRULE_ERROR, ALERT_ALREADYEXISTS, ALERT_DEL_FOLDER_SHA, ALERT_DEL_RULE, ALERT_OVER_MAX_RULE, ALERT_SELECT_DEL_FOLDER_SHA, ALERT_SHAADD_LOCALIP -- the page's own globals, named in functions that run in the page */
+
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPreview, mainReady, clickTab, windowFrame, waitFor, hostLog } from '../journeys/preview.mjs';

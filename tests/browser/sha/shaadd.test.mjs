@@ -2,6 +2,8 @@
 // size, add and edit preselection, the host's address check and its three refusals, a store
 // failure with its code, and each locale's layout.
 
+/* global ALERT_ADDRULE_ERROR, ALERT_ALREADYEXISTS, ALERT_IP_INVALID, ALERT_SHAADD_LOCALIP, OnOk -- the page's own globals, named in functions that run in the page */
+
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage, hostWith, fn, LOCALES } from '../lib/harness.mjs';

@@ -2,6 +2,8 @@
 // hands the controller at load, the four commands by the selections of both lists, which
 // controller shows each message, and the failure reports of every handler.
 
+/* global OnDel, g_folderlist_cols, g_folderlist_widths, g_shaadd_page, g_sharelist_actions, g_sharelist_cols, g_sharelist_widths -- the page's own globals, named in functions that run in the page */
+
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage, hostWith, fn, LOCALES } from '../lib/harness.mjs';
