@@ -1,7 +1,7 @@
-// The lint step of the test command (lint.mjs) fails on a fault in our own scripts. Each case
-// lints a scratch copy of the lint's inputs (its config and modules, the simulator, the test
-// library) with one fault put in, by running lint.mjs of the copy as the test command runs it;
-// the copy without the fault lints clean, so the failure is the fault's.
+// The lint step of the test command (lint.mjs) fails on a fault in our own scripts. A scratch
+// copy of the lint's inputs (its config and modules, the simulator, the test library) is linted
+// by running lint.mjs of the copy as the test command runs it: clean as copied, then with a
+// table of faults put in, each of which the report must name.
 
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -31,18 +31,6 @@ function runLint(root) {
   });
 }
 
-// Copies the tree, puts `edit` into `file` of the copy, lints it, and puts the file back.
-async function lintWith(file, edit) {
-  const abs = path.join(scratch, file);
-  const before = fs.readFileSync(abs, 'utf8');
-  fs.writeFileSync(abs, edit(before));
-  try {
-    return await runLint(scratch);
-  } finally {
-    fs.writeFileSync(abs, before);
-  }
-}
-
 describe('the lint of our scripts fails the test command on a fault', () => {
   before(() => {
     scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kx-lint-'));
@@ -56,8 +44,8 @@ describe('the lint of our scripts fails the test command on a fault', () => {
     assert.match(out, /lint of our scripts: \d+ files clean/);
   });
 
-  // [what, file of the copy, edit, the report's line]
-  const cases = [
+  // [what, file of the copy, edit, the report's line]: all put in one copy, linted once.
+  const faults = [
     [
       'an unused variable in the simulator',
       'host/sim/model.js',
@@ -83,13 +71,20 @@ describe('the lint of our scripts fails the test command on a fault', () => {
       /'fs' is defined but never used\s+no-unused-vars/,
     ],
   ];
-  for (const [what, file, edit, report] of cases) {
-    test(what, async () => {
-      const { code, out } = await lintWith(file, edit);
-      assert.equal(code, 1, out);
-      assert.ok(out.includes(path.join(scratch, file)), `the report names ${file}:\n${out}`);
-      assert.match(out, report);
-      assert.match(out, /lint of our scripts: 1 file\(s\) with problems/);
-    });
-  }
+
+  test('with the faults put in, the lint fails and names each', async () => {
+    for (const [, file, edit] of faults) {
+      const abs = path.join(scratch, file);
+      fs.writeFileSync(abs, edit(fs.readFileSync(abs, 'utf8')));
+    }
+    const { code, out } = await runLint(scratch);
+    assert.equal(code, 1, out);
+    for (const [what, file, , report] of faults) {
+      // The report names the file, then the fault on a line of its own.
+      const section = out.split(path.join(scratch, file))[1];
+      assert.ok(section, `${what}: the report names ${file}:\n${out}`);
+      assert.match(section.split(/\n\s*\n/)[0], report, what);
+    }
+    assert.match(out, new RegExp(`lint of our scripts: ${faults.length} file\\(s\\) with problems`));
+  });
 });

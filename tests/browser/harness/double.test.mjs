@@ -32,9 +32,9 @@ test('the host double records, answers, throws and tells frames apart', async ()
         Initialize: fn({ throws: 'no document' }),
         Count: fn({ returns: 'first', times: 1, then: 'later', outside: true }),
         Twice: fn({ script: 'return args[0] * 2;', outside: true }),
-        GetSecCtrl: fn({ returns: obj('sec') }),
+        GetSecCtrl: fn({ returns: obj('secctrl') }),
       },
-      sec: { SecLevel: 2 },
+      secctrl: { SecLevel: 2 },
     }),
     fixtures: {
       'EN_US/__DOUBLE__.HTM': PAGE,
@@ -56,7 +56,7 @@ test('the host double records, answers, throws and tells frames apart', async ()
       second: 'later',
       scripted: 42,
     });
-    await p.invoke('sec', 'OnLevelChange', 1);
+    await p.invoke('secctrl', 'OnLevelChange', 1);
     assert.equal(await p.eval(() => window.out.level), 1);
 
     const j = await p.journal();
@@ -68,14 +68,14 @@ test('the host double records, answers, throws and tells frames apart', async ()
       [
         'get external.OptUseIps',
         'call external.GetSecCtrl',
-        'get sec.SecLevel',
+        'get secctrl.SecLevel',
         'call external.GetSecCtrl',
-        'set sec.OnLevelChange',
+        'set secctrl.OnLevelChange',
         'call external.Initialize',
         'get external.Nothing',
         'set external.OptUseIps',
         'call external.GetSecCtrl',
-        'get sec.OnLevelChange',
+        'get secctrl.OnLevelChange',
         'call external.Count',
         'call external.Count',
         'call external.Twice',
@@ -83,7 +83,7 @@ test('the host double records, answers, throws and tells frames apart', async ()
     );
     assert.deepEqual(
       mine.filter((e) => e.refused).map((e) => `${e.type} ${e.obj}.${e.member}`),
-      ['get external.Nothing', 'set external.OptUseIps', 'get sec.OnLevelChange'],
+      ['get external.Nothing', 'set external.OptUseIps', 'get secctrl.OnLevelChange'],
     );
     assert.deepEqual(mine.find((e) => e.member === 'Initialize').args, ['[document __double__.htm]']);
     assert.equal(mine.find((e) => e.type === 'set').value, '[function OnLevelChange]');
@@ -123,7 +123,7 @@ test('openInParent: the page runs in frm_view of a parent that records OnLevelCh
 <script type="text/javascript">function OnLoad() { parent.OnLevelChange(g_secctrl.SecLevel); }</script>
 </body></html>`;
   const p = await openInParent('KO_KR', '__LEVEL__.HTM', {
-    host: hostWith({ sec: { SecLevel: 1 } }),
+    host: hostWith({ secctrl: { SecLevel: 1 } }),
     fixtures: { 'KO_KR/__LEVEL__.HTM': page },
   });
   try {
@@ -140,16 +140,16 @@ test('openInParent: the page runs in frm_view of a parent that records OnLevelCh
 test('the double is the host contract: its objects and members, and cases held to them', () => {
   const main = defaultHost();
   assert.deepEqual(Object.keys(main.external).sort(), Object.keys(OBJECTS.main.members).sort());
-  assert.deepEqual(Object.keys(main.sec).sort(), Object.keys(OBJECTS.secctrl.members).filter((m) => m !== 'AllowOutbound' && m !== 'OnLevelChange').sort());
-  assert.deepEqual(main.$contract.sec.OnLevelChange, 'callback');
+  assert.deepEqual(Object.keys(main.secctrl).sort(), Object.keys(OBJECTS.secctrl.members).filter((m) => m !== 'AllowOutbound' && m !== 'OnLevelChange').sort());
+  assert.deepEqual(main.$contract.secctrl.OnLevelChange, 'callback');
   // A dialog's page object hands out no controllers.
   const dialog = defaultHost('NETADDPORT.HTM');
   assert.deepEqual(Object.keys(dialog).sort(), ['$contract', 'external']);
   assert.equal(dialog.$contract.external.RulePort, 'read-write');
   const refused = [
-    [() => hostWith({ app: { SelectedCountIp: 2 } }), /the program-rules controller has no member SelectedCountIp/],
+    [() => hostWith({ appctrl: { SelectedCountIp: 2 } }), /the program-rules controller has no member SelectedCountIp/],
     [() => hostWith({ external: { OnOk: fn() } }), /the main window's page object has no member OnOk/],
-    [() => hostWith({ sec: {} }, 'logconfig'), /no host object "sec"/],
+    [() => hostWith({ secctrl: {} }, 'logconfig'), /no host object "secctrl"/],
     [() => hostWith({}, 'NOPAGE.HTM'), /no page object/],
   ];
   for (const [make, message] of refused) assert.throws(make, message);

@@ -7,8 +7,7 @@ import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPreview, mainReady, waitFor, windowFrame, hostLog } from './preview.mjs';
 
-const OVER_MAX = 0x32a1e509; // VD_ERROR_OVER_MAX_RULE
-const EXISTS = 183; // ERROR_ALREADY_EXISTS
+import { VD_ERROR_OVER_MAX_RULE as OVER_MAX, ERROR_ALREADY_EXISTS as EXISTS } from '../../../host/sim/constants.js';
 
 // tab: the main window's tab of the list page; handler: the list page's function that opens
 // the dialog; dialog: its page object kind; code: the ErrorCode of the failed OnOk;

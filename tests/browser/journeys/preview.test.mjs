@@ -53,10 +53,9 @@ describe('preview: tabs and security level', () => {
     try {
       const main = await mainReady(tp);
       const inner = () => main.childFrames()[0];
-      await clickTab(main, 1);
+      assert.deepEqual((await clickTab(main, 1)).map((s) => s.split('/').pop().toLowerCase()), ['netview.htm']);
       await waitFor('netview.htm', () => /\/netview\.htm$/.test(inner().url()));
-      await clickTab(main, 2); // disabled at Medium
-      await new Promise((r) => setTimeout(r, 150));
+      assert.deepEqual(await clickTab(main, 2), [], 'a disabled tab (Medium) starts no navigation');
       assert.match(inner().url(), /\/netview\.htm$/);
       const ts = await tabs(main);
       assert.deepEqual(ts.map((t) => t.className), ['tab82', 'tab82 selected1', '', '', '']);
@@ -105,7 +104,9 @@ describe('preview: tabs and security level', () => {
       await waitFor('appview.htm', () => /\/appview\.htm$/.test(main.childFrames()[0].url()));
       await waitFor('Uninitialize', async () => (await hostLog(tp, { member: 'Uninitialize' })).length === 1);
       await tp.page.selectOption('#level', '2');
-      await new Promise((r) => setTimeout(r, 100));
+      // The panel's note that no page listens is written after the change has been handed to
+      // every listener, in the same handler.
+      await waitFor('the note that no page listens', () => tp.page.locator('#level-note').isVisible());
       const reports = await hostLog(tp, { how: 'callback', member: 'OnLevelChange' });
       assert.deepEqual(reports.map((e) => e.args), [['0']]);
       // The main window learns a level only from the Security Level page.

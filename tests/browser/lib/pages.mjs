@@ -233,7 +233,7 @@ export class TestPage {
     );
   }
 
-  // The host double's journal, optionally filtered: journal({ type: 'call', obj: 'sec' }).
+  // The host double's journal, optionally filtered: journal({ type: 'call', obj: 'secctrl' }).
   async journal(filter = {}) {
     const all = await this.page.evaluate(() => (window.__kx ? window.__kx.journal : null));
     if (!all) return [];
@@ -284,7 +284,7 @@ export class TestPage {
   }
 
   // Drives a member of the double from outside, as the host would: e.g.
-  // invoke('sec', 'OnLevelChange', 2) calls the callback the page stored.
+  // invoke('secctrl', 'OnLevelChange', 2) calls the callback the page stored.
   invoke(objName, member, ...args) {
     return this.page.evaluate(
       ([o, m, a]) => {

@@ -18,8 +18,8 @@ const keepDate = fn({
 const START = [
   'external.GetAppCtrl', 'external.GetNetCtrl', 'external.GetShaCtrl', 'external.GetIpsCtrl',
   'external.GetSecCtrl', 'external.GetLogCtrl',
-  'log.Initialize', 'log.SetTitle', 'set log.LogConfigPage="logconfig.htm"', 'set log.LogDetailPage="logdetail.htm"',
-  'log.CreateDateCtrl', 'log.CreateLogList', 'log.Update',
+  'logctrl.Initialize', 'logctrl.SetTitle', 'set logctrl.LogConfigPage="logconfig.htm"', 'set logctrl.LogDetailPage="logdetail.htm"',
+  'logctrl.CreateDateCtrl', 'logctrl.CreateLogList', 'logctrl.Update',
 ];
 
 describe('log window: start', () => {
@@ -27,11 +27,11 @@ describe('log window: start', () => {
     const L = LOCALE[locale];
     test(`${locale}: the dialog names before any control, today's list at once; markup and texts`, async () => {
       const before = Date.now();
-      const p = await openLogPage(locale, 'LOGVIEW.HTM', { log: { CreateDateCtrl: keepDate } });
+      const p = await openLogPage(locale, 'LOGVIEW.HTM', { logctrl: { CreateDateCtrl: keepDate } });
       try {
         const after = Date.now();
         assert.deepEqual(await uses(p, 'logview.htm'), START);
-        const calls = await p.calls({ obj: 'log' });
+        const calls = await p.calls({ obj: 'logctrl' });
         const arg = (m) => calls.find((c) => c.member === m).args;
         assert.deepEqual(arg('Initialize'), ['[document logview.htm]']);
         assert.deepEqual(arg('SetTitle'), ['Kestrix']);
@@ -95,12 +95,12 @@ describe('log window: buttons', () => {
     try {
       await p.page.click('.btn3 a');
       await p.page.click('.btn3 a');
-      const updates = await p.calls({ obj: 'log', member: 'Update' });
+      const updates = await p.calls({ obj: 'logctrl', member: 'Update' });
       assert.equal(updates.length, 3);
       assert.deepEqual(updates[2].args, updates[0].args);
       assert.deepEqual(updates[0].args[0][3], 'Network Rules');
       assert.deepEqual(updates[0].args[1][0], 'Blocked');
-      assert.deepEqual((await uses(p, 'logview.htm')).slice(START.length), ['log.Update', 'log.Update']);
+      assert.deepEqual((await uses(p, 'logview.htm')).slice(START.length), ['logctrl.Update', 'logctrl.Update']);
     } finally {
       await p.close();
     }
@@ -110,7 +110,7 @@ describe('log window: buttons', () => {
     const p = await openLogPage('PT_BR', 'LOGVIEW.HTM');
     try {
       await p.page.click('.btn5 a');
-      assert.deepEqual((await uses(p, 'logview.htm')).slice(START.length), ['log.OnLogConfig']);
+      assert.deepEqual((await uses(p, 'logview.htm')).slice(START.length), ['logctrl.OnLogConfig']);
     } finally {
       await p.close();
     }
@@ -122,14 +122,14 @@ describe('log window: buttons', () => {
   });
   for (const [button, member] of [['.btn3 a', 'Update'], ['.btn4 a', 'OnLogConfig']]) {
     test(`${member} throwing from its button: no message of the page`, async () => {
-      const p = await openLogPage('EN_US', 'LOGVIEW.HTM', { log: { [member]: armed } });
+      const p = await openLogPage('EN_US', 'LOGVIEW.HTM', { logctrl: { [member]: armed } });
       try {
         p.expectPageError(/host busy/);
         await p.eval(() => {
           window.top.__kx.armed = true;
         });
         await p.page.click(button);
-        assert.deepEqual((await uses(p, 'logview.htm')).slice(START.length), [`log.${member}`]);
+        assert.deepEqual((await uses(p, 'logview.htm')).slice(START.length), [`logctrl.${member}`]);
         assert.deepEqual(p.dialogs, []);
       } finally {
         await p.close();
@@ -149,7 +149,7 @@ describe('log window: failures', () => {
   ];
   for (const [member, done] of FAIL) {
     test(`${member} throws: "[OnLoad] " and the description, the later steps undone`, async () => {
-      const p = await openLogPage('EN_US', 'LOGVIEW.HTM', { log: { [member]: fn({ throws: `${member} failed` }) } });
+      const p = await openLogPage('EN_US', 'LOGVIEW.HTM', { logctrl: { [member]: fn({ throws: `${member} failed` }) } });
       try {
         assert.deepEqual(await uses(p, 'logview.htm'), [...done, `alert: [OnLoad] ${member} failed`]);
         assert.deepEqual(p.dialogs.map((d) => d.message), [`[OnLoad] ${member} failed`]);
@@ -161,11 +161,11 @@ describe('log window: failures', () => {
 
   test('unload: Uninitialize, and a failure of it as "[OnUnload] " and the description', async () => {
     for (const fails of [false, true]) {
-      const p = await openHeld('EN_US', 'LOGVIEW.HTM', fails ? { log: { Uninitialize: fn({ throws: 'gone' }) } } : {});
+      const p = await openHeld('EN_US', 'LOGVIEW.HTM', fails ? { logctrl: { Uninitialize: fn({ throws: 'gone' }) } } : {});
       try {
         await unloadHeld(p);
         const u = await uses(p, 'logview.htm');
-        assert.deepEqual(u.slice(START.length), fails ? ['log.Uninitialize', 'alert: [OnUnload] gone'] : ['log.Uninitialize']);
+        assert.deepEqual(u.slice(START.length), fails ? ['logctrl.Uninitialize', 'alert: [OnUnload] gone'] : ['logctrl.Uninitialize']);
       } finally {
         await p.close();
       }

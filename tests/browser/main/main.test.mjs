@@ -7,15 +7,16 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { fn } from '../lib/harness.mjs';
+import { clickAndWatch } from '../lib/navigation.mjs';
 import { LOCALE, PAGES, openMain, tabs, ENABLED, ON, GREY, frameFile, pageRequests } from './main.mjs';
 
 describe('main window start', () => {
   // [case, host, enabled state of the five tabs, selected tab]
   const START = [
-    ['level High', { sec: { SecLevel: 0 } }, [ON, ON, ON, ON, ENABLED], 0],
-    ['level Medium', { sec: { SecLevel: 1 } }, [ON, ON, GREY, ON, ENABLED], 0],
-    ['level Low', { sec: { SecLevel: 2 } }, [GREY, GREY, GREY, GREY, ENABLED], 4],
-    ['level 7', { sec: { SecLevel: 7 } }, [ENABLED, ENABLED, ENABLED, ENABLED, ENABLED], 0],
+    ['level High', { secctrl: { SecLevel: 0 } }, [ON, ON, ON, ON, ENABLED], 0],
+    ['level Medium', { secctrl: { SecLevel: 1 } }, [ON, ON, GREY, ON, ENABLED], 0],
+    ['level Low', { secctrl: { SecLevel: 2 } }, [GREY, GREY, GREY, GREY, ENABLED], 4],
+    ['level 7', { secctrl: { SecLevel: 7 } }, [ENABLED, ENABLED, ENABLED, ENABLED, ENABLED], 0],
     ['no controller', { external: { GetSecCtrl: fn({ returns: null }) } }, [ENABLED, ENABLED, ENABLED, ENABLED, ENABLED], 0],
   ];
 
@@ -48,7 +49,7 @@ describe('main window start', () => {
           'external.OptUseIps',
           'external.Initialize',
           'external.GetSecCtrl',
-          ...(noCtrl ? [] : ['sec.Update', 'sec.SecLevel']),
+          ...(noCtrl ? [] : ['secctrl.Update', 'secctrl.SecLevel']),
         ]);
         assert.deepEqual(main[0].args, L.size);
         assert.deepEqual(main[3].args, ['[document main.htm]']);
@@ -101,18 +102,20 @@ describe('main window tabs', () => {
     try {
       await p.waitForFrame('frm_view', /appview\.htm$/i);
       const before = await tabs(p);
-      await p.page.click('#a_menu >> nth=0');
-      await p.page.waitForTimeout(150);
+      assert.deepEqual(await clickAndWatch(p.page, '#a_menu >> nth=0'), [], 'the click started no navigation');
       assert.deepEqual(await tabs(p), before);
       assert.equal(pageRequests(p, 'appview.htm'), 1);
       assert.equal(frameFile(p), 'appview.htm');
+      // The watch sees a navigation a click starts: another tab's page.
+      const started = await clickAndWatch(p.page, '#a_menu >> nth=1');
+      assert.deepEqual(started.map((s) => s.split('/').pop().toLowerCase()), [PAGES[1]]);
     } finally {
       await p.close();
     }
   });
 
   test('a click on a disabled tab changes nothing and cancels the click', async () => {
-    const p = await openMain('EN_US', { sec: { SecLevel: 1 } });
+    const p = await openMain('EN_US', { secctrl: { SecLevel: 1 } });
     try {
       await p.waitForFrame('frm_view', /appview\.htm$/i);
       const before = await tabs(p);
@@ -126,8 +129,7 @@ describe('main window tabs', () => {
         return seen;
       });
       assert.equal(prevented, true);
-      await p.page.click('#a_menu >> nth=2');
-      await p.page.waitForTimeout(150);
+      assert.deepEqual(await clickAndWatch(p.page, '#a_menu >> nth=2'), [], 'the click started no navigation');
       assert.deepEqual(await tabs(p), before);
       assert.equal(p.page.url(), url, 'the anchor\'s address was not followed');
       assert.equal(pageRequests(p, 'shaview.htm'), 0);
@@ -213,7 +215,7 @@ describe('main window failures', () => {
   // [case, host, alert]
   const LOAD = [
     ['GetSecCtrl throwing', { external: { GetSecCtrl: fn({ throws: 'no controller' }) } }, '[OnLoad] no controller'],
-    ['Update throwing', { sec: { Update: fn({ throws: 'level unknown' }) } }, '[OnLoad] level unknown'],
+    ['Update throwing', { secctrl: { Update: fn({ throws: 'level unknown' }) } }, '[OnLoad] level unknown'],
   ];
   for (const [what, host, alert] of LOAD) {
     test(`${what}: "[OnLoad] " alert and no tab`, async () => {
@@ -232,7 +234,7 @@ describe('main window failures', () => {
   }
 
   test('a failure while applying a level: "[main.js - OnLevelChange] " alert, changed tabs stay', async () => {
-    const p = await openMain('EN_US', { sec: { SecLevel: 2 } });
+    const p = await openMain('EN_US', { secctrl: { SecLevel: 2 } });
     try {
       await p.waitForFrame('frm_view', /secview\.htm$/i);
       await p.eval(() => {

@@ -19,7 +19,7 @@ describe('main window screenshots', () => {
       const fixtures = {};
       for (const p of PAGES) fixtures[`${locale}/${p}.HTM`] = STUB;
       const p = await openPage(`${locale}/MAIN.HTM`, {
-        host: hostWith({ sec: { SecLevel: 1 } }),
+        host: hostWith({ secctrl: { SecLevel: 1 } }),
         fixtures,
         viewport: { width, height },
       });

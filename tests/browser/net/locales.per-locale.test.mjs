@@ -18,7 +18,7 @@ describe('network rules page in each locale', () => {
       const p = await openView(locale);
       try {
         const t = TEXT[locale];
-        const calls = (await p.journal()).filter((e) => e.from === 'netview.htm' && ['call', 'set'].includes(e.type) && e.obj === 'net');
+        const calls = (await p.journal()).filter((e) => e.from === 'netview.htm' && ['call', 'set'].includes(e.type) && e.obj === 'netctrl');
         assert.deepEqual(calls.map((e) => [e.type, e.member, e.type === 'set' ? e.value : e.args]), [
           ['call', 'Initialize', ['[document netview.htm]']],
           ['call', 'SetTitle', ['Kestrix']],

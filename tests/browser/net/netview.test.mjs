@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { openPage, openInParent, hostWith, fn } from '../lib/harness.mjs';
 import { since, lastSeq, boxes, catalogue } from './net.mjs';
 
-const open = (net = {}, locale = 'EN_US') => openPage(`${locale}/NETVIEW.HTM`, { host: hostWith({ net }) });
+const open = (net = {}, locale = 'EN_US') => openPage(`${locale}/NETVIEW.HTM`, { host: hostWith({ netctrl: net }) });
 const click = (p, handler) => p.page.click(`a[onclick^="${handler}()"]`);
 
 describe('network rules page: load', () => {
@@ -47,7 +47,7 @@ describe('network rules page: load', () => {
       const p = await open({ [member]: fn({ throws: 'no list today' }) });
       try {
         assert.deepEqual(p.dialogs, [{ type: 'alert', message: '[OnLoad] no list today' }]);
-        assert.deepEqual((await p.calls({ obj: 'net' })).map((e) => e.member), made);
+        assert.deepEqual((await p.calls({ obj: 'netctrl' })).map((e) => e.member), made);
       } finally {
         await p.close();
       }
@@ -61,7 +61,7 @@ describe('network rules page: load', () => {
       const seq = await lastSeq(p);
       await p.eval(() => window.frames.frm_view.location.replace('about:blank'));
       await p.page.waitForFunction(() => window.__kx.journal.some((e) => e.type === 'unload' && e.from === 'netview.htm'));
-      assert.deepEqual(await since(p, seq), ['call net.Uninitialize']);
+      assert.deepEqual(await since(p, seq), ['call netctrl.Uninitialize']);
     } finally {
       await p.close();
     }
@@ -87,8 +87,8 @@ describe('network rules page: Add', () => {
           const seq = await lastSeq(p);
           await click(p, `On${kind}Add`);
           const shown = await boxes(p, seq);
-          assert.deepEqual(shown, key ? [['net', await catalogue(p.page, key), 0]] : []);
-          assert.equal((await since(p, seq))[0], `call net.On${kind}Add`);
+          assert.deepEqual(shown, key ? [['netctrl', await catalogue(p.page, key), 0]] : []);
+          assert.equal((await since(p, seq))[0], `call netctrl.On${kind}Add`);
         } finally {
           await p.close();
         }

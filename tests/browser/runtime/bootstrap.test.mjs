@@ -45,7 +45,7 @@ async function openTab(script, host = hostWith({})) {
 }
 
 describe('page bootstrap', () => {
-  const ALL = ['external', 'app', 'net', 'sha', 'ips', 'sec', 'log'];
+  const ALL = ['external', 'appctrl', 'netctrl', 'shactrl', 'ipsctrl', 'secctrl', 'logctrl'];
   // calls: how many of the six getters were called, in order
   const LOAD = [
     { what: 'a page without OnLoad', script: '', globals: ALL, calls: 6, marks: [], alerts: [] },
@@ -55,14 +55,14 @@ describe('page bootstrap', () => {
       script: 'function OnLoad() { mark("OnLoad " + (g_logctrl && g_logctrl.__kxName)); }',
       globals: ALL,
       calls: 6,
-      marks: ['OnLoad log'],
+      marks: ['OnLoad logctrl'],
       alerts: [],
     },
     {
       what: 'GetNetCtrl throwing',
       script: 'function OnLoad() { mark("OnLoad"); }',
       host: { external: { GetNetCtrl: fn({ throws: 'Network rules are not available.' }) } },
-      globals: ['external', 'app', null, null, null, null, null],
+      globals: ['external', 'appctrl', null, null, null, null, null],
       calls: 2,
       marks: [],
       alerts: ['Network rules are not available.'],
@@ -71,7 +71,7 @@ describe('page bootstrap', () => {
       what: 'GetLogCtrl throwing a script error (message only)',
       script: 'function OnLoad() { mark("OnLoad"); }',
       host: { external: { GetLogCtrl: fn({ throws: 'no log', throwsAs: 'message' }) } },
-      globals: ['external', 'app', 'net', 'sha', 'ips', 'sec', null],
+      globals: ['external', 'appctrl', 'netctrl', 'shactrl', 'ipsctrl', 'secctrl', null],
       calls: 6,
       marks: [],
       alerts: ['no log'],
@@ -79,7 +79,7 @@ describe('page bootstrap', () => {
     {
       what: 'an OnLoad that lets a host failure escape',
       script: 'function OnLoad() { mark("OnLoad"); g_appctrl.Initialize(document); }',
-      host: { app: { Initialize: fn({ throws: 'Access is denied.' }) } },
+      host: { appctrl: { Initialize: fn({ throws: 'Access is denied.' }) } },
       globals: ALL,
       calls: 6,
       marks: ['OnLoad'],
@@ -155,7 +155,7 @@ describe('page bootstrap', () => {
   ];
   for (const [what, script, marks, alerts] of UNLOAD) {
     test(`unload: ${what}`, async () => {
-      const host = alerts.length ? hostWith({ sec: { Uninitialize: fn({ throws: alerts[0] }) } }) : hostWith({});
+      const host = alerts.length ? hostWith({ secctrl: { Uninitialize: fn({ throws: alerts[0] }) } }) : hostWith({});
       // The page runs in a frame so that the journal outlives it.
       const parent = 'EN_US/__HOLDER__.HTM';
       const name = 'EN_US/__TAB__.HTM';
@@ -175,7 +175,7 @@ describe('page bootstrap', () => {
         assert.deepEqual(j.filter((e) => e.type === 'alert').map((e) => e.text), alerts);
         if (marks.length) {
           assert.deepEqual(
-            j.filter((e) => e.type === 'call' && e.obj === 'sec').map((e) => e.member),
+            j.filter((e) => e.type === 'call' && e.obj === 'secctrl').map((e) => e.member),
             ['Uninitialize'],
           );
         }
@@ -190,7 +190,7 @@ describe('page bootstrap', () => {
       `function OnLoad() { mark("${name} OnLoad"); }\n` +
       `function OnUnload() { mark("${name} OnUnload"); g_secctrl.Uninitialize(); }`;
     const p = await openPage('EN_US/MAIN.HTM', {
-      host: hostWith({ sec: { SecLevel: 2 } }),
+      host: hostWith({ secctrl: { SecLevel: 2 } }),
       fixtures: {
         'EN_US/SECVIEW.HTM': tabPage(hook('secview')),
         'EN_US/APPVIEW.HTM': tabPage(hook('appview')),

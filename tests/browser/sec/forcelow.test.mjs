@@ -14,7 +14,7 @@ describe('security level page: forced Low', () => {
     const tp = await open('EN_US', { SecLevel: 2, IsForceLow: fn({ returns: true }) });
     try {
       assert.deepEqual(await shown(tp), presentation('EN_US', 2));
-      await tp.invoke('sec', 'OnLevelChange', 1);
+      await tp.invoke('secctrl', 'OnLevelChange', 1);
       const text = await tp.child().evaluate(() => ALERT_FORCE_LOW);
       assert.equal(text, 'To prevent a conflict with your system environment, the security level will be automatically changed to Low.');
       assert.deepEqual((await tp.calls({ member: 'ShowMsgBox' })).map((e) => e.args), [[text, 0]]);
@@ -22,11 +22,11 @@ describe('security level page: forced Low', () => {
       assert.deepEqual(await shown(tp), presentation('EN_US', 2));
       assert.deepEqual(await reports(tp), [2]);
       // The host then reports Low: shown and reported, no message.
-      await tp.invoke('sec', 'OnLevelChange', 2);
+      await tp.invoke('secctrl', 'OnLevelChange', 2);
       assert.deepEqual(await reports(tp), [2, 2]);
       assert.equal((await tp.calls({ member: 'ShowMsgBox' })).length, 1);
       // An unknown level is refused as well.
-      await tp.invoke('sec', 'OnLevelChange', 3);
+      await tp.invoke('secctrl', 'OnLevelChange', 3);
       assert.equal((await tp.calls({ member: 'ShowMsgBox' })).length, 2);
       assert.deepEqual(await reports(tp), [2, 2]);
       assert.deepEqual(tp.dialogs, []);
@@ -42,13 +42,13 @@ describe('security level page: forced Low', () => {
       SecLevel: 2,
       IsForceLow: fn({ returns: true }),
       ShowMsgBox: fn({
-        script: `kx.state.sec.OnLevelChange(0); kx.state.sec.OnLevelChange(1);
+        script: `kx.state.secctrl.OnLevelChange(0); kx.state.secctrl.OnLevelChange(1);
           var w = window; kx.flagDuring = w.frames.frm_view ? w.frames.frm_view.g_secview_showmsgbox : w.g_secview_showmsgbox;
           return 1;`,
       }),
     });
     try {
-      await tp.invoke('sec', 'OnLevelChange', 0);
+      await tp.invoke('secctrl', 'OnLevelChange', 0);
       assert.equal((await tp.calls({ member: 'ShowMsgBox' })).length, 1);
       assert.equal(await tp.eval(() => window.__kx.flagDuring), true);
       assert.deepEqual(await writes(tp, 'SecLevel'), [2]);
@@ -71,18 +71,18 @@ describe('security level page: forced Low', () => {
     });
     try {
       await tp.eval((f) => { window.__kx.forced = f; }, forced);
-      await tp.invoke('sec', 'OnLevelChange', 1);
+      await tp.invoke('secctrl', 'OnLevelChange', 1);
       assert.deepEqual(tp.dialogs, [{ type: 'alert', message: '[OnLevelChange] message box failed' }]);
       assert.equal(await tp.child().evaluate(() => g_secview_showmsgbox), false);
       assert.deepEqual(await writes(tp, 'SecLevel'), []);
       assert.deepEqual(await shown(tp), presentation('EN_US', 2));
       // The next move is refused again with its message; the page still follows the host.
-      await tp.invoke('sec', 'OnLevelChange', 0);
+      await tp.invoke('secctrl', 'OnLevelChange', 0);
       assert.equal((await tp.calls({ member: 'ShowMsgBox' })).length, 2);
       assert.deepEqual(await writes(tp, 'SecLevel'), [2]);
       forced = false;
       await tp.eval((f) => { window.__kx.forced = f; }, forced);
-      await tp.invoke('sec', 'OnLevelChange', 0);
+      await tp.invoke('secctrl', 'OnLevelChange', 0);
       assert.deepEqual(await shown(tp), presentation('EN_US', 0));
       assert.deepEqual(await reports(tp), [2, 0]);
       assert.equal(tp.dialogs.length, 1);
@@ -95,7 +95,7 @@ describe('security level page: forced Low', () => {
     test(`forced Low at load with level ${level}: message, Low written, nothing shown until the next report`, async () => {
       const tp = await open('KO_KR', { SecLevel: level, IsForceLow: fn({ returns: true }) });
       try {
-        const page = (await tp.journal()).filter((e) => e.obj === 'sec' && e.type !== 'get');
+        const page = (await tp.journal()).filter((e) => e.obj === 'secctrl' && e.type !== 'get');
         assert.deepEqual(page.map((e) => `${e.type} ${e.member}`).slice(-4), [
           'call IsForceLow', 'call ShowMsgBox', 'set SecLevel', 'set OnLevelChange',
         ]);
@@ -103,7 +103,7 @@ describe('security level page: forced Low', () => {
         assert.equal(page[page.length - 2].value, 2);
         assert.deepEqual(await shown(tp), START('KO_KR'));
         assert.deepEqual(await reports(tp), []);
-        await tp.invoke('sec', 'OnLevelChange', 2);
+        await tp.invoke('secctrl', 'OnLevelChange', 2);
         assert.deepEqual(await shown(tp), presentation('KO_KR', 2));
         assert.deepEqual(await reports(tp), [2]);
       } finally {
@@ -135,9 +135,9 @@ describe('security level page: allow outbound', () => {
   test('at Low the option keeps its value, greyed and disabled; High gives it back', async () => {
     const tp = await open('EN_US', { SecLevel: 0, AllowOutbound: -1 });
     try {
-      await tp.invoke('sec', 'OnLevelChange', 2);
+      await tp.invoke('secctrl', 'OnLevelChange', 2);
       assert.deepEqual(await shown(tp), { ...presentation('EN_US', 2), checked: true });
-      await tp.invoke('sec', 'OnLevelChange', 0);
+      await tp.invoke('secctrl', 'OnLevelChange', 0);
       assert.deepEqual(await shown(tp), { ...presentation('EN_US', 0), checked: true });
       assert.deepEqual(await writes(tp, 'AllowOutbound'), []);
     } finally {

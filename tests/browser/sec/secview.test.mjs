@@ -12,7 +12,7 @@ describe('security level page: start', () => {
   test('load: the host calls in order, then the level read is shown and reported', async () => {
     const tp = await open('EN_US', { SecLevel: 1 });
     try {
-      const page = (await tp.journal()).filter((e) => e.from === 'secview.htm' && e.obj === 'sec');
+      const page = (await tp.journal()).filter((e) => e.from === 'secview.htm' && e.obj === 'secctrl');
       assert.deepEqual(page.map((e) => `${e.type} ${e.member}`), [
         'call Initialize', 'call SetTitle', 'call CreateSlider', 'call Update', 'get AllowOutbound',
         'get SecLevel', 'call IsForceLow', 'set OnLevelChange',
@@ -33,7 +33,7 @@ describe('security level page: start', () => {
     const tp = await open('EN_US', { CreateSlider: fn({ throws: 'no slider' }) });
     try {
       assert.deepEqual(tp.dialogs, [{ type: 'alert', message: '[OnLoad] no slider' }]);
-      assert.deepEqual(await tp.callNames({ obj: 'sec' }), ['sec.Initialize', 'sec.SetTitle', 'sec.CreateSlider']);
+      assert.deepEqual(await tp.callNames({ obj: 'secctrl' }), ['secctrl.Initialize', 'secctrl.SetTitle', 'secctrl.CreateSlider']);
       assert.deepEqual(await writes(tp, 'OnLevelChange'), []);
       assert.deepEqual(await shown(tp), START('EN_US'));
       assert.deepEqual(await reports(tp), []);
@@ -57,11 +57,11 @@ describe('security level page: levels in every locale', () => {
         assert.equal(captions[2], labels[2]);
         assert.ok(captions[1].startsWith(labels[1].trim().split(' ')[0]), `${captions[1]} / ${labels[1]}`);
         for (const level of [0, 1, 2, 0]) {
-          await tp.invoke('sec', 'OnLevelChange', level);
+          await tp.invoke('secctrl', 'OnLevelChange', level);
           assert.deepEqual(await shown(tp), presentation(locale, level), `level ${level}`);
         }
         // An unknown level changes nothing on the page but is still reported.
-        await tp.invoke('sec', 'OnLevelChange', 3);
+        await tp.invoke('secctrl', 'OnLevelChange', 3);
         assert.deepEqual(await shown(tp), presentation(locale, 0));
         assert.deepEqual(await reports(tp), [2, 0, 1, 2, 0, 3]);
         assert.deepEqual(await writes(tp, 'SecLevel'), []);
@@ -131,7 +131,7 @@ describe('security level page: a missing element', () => {
       assert.notEqual(page, real, id);
       const tp = await open('EN_US', { SecLevel: 1 }, { fixtures: { 'EN_US/SECVIEW.HTM': page } });
       try {
-        await tp.invoke('sec', 'OnLevelChange', 2);
+        await tp.invoke('secctrl', 'OnLevelChange', 2);
         assert.deepEqual(await reports(tp), [], id);
         const blocks = await tp.child().evaluate(() =>
           ['div_high', 'div_low'].map((b) => document.all[b].style.display));

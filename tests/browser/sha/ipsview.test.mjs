@@ -24,7 +24,7 @@ describe('intrusion prevention page', () => {
         for (const [name, got] of [['g_ipslist_cols', g.cols], ['g_ipslist_flags', g.flags], ['g_ipslist_cats', g.cats]]) {
           assert.deepEqual(got, sourceArray(locale, 'IPSVIEW.HTM', name), name);
         }
-        const calls = await p.calls({ obj: 'ips' });
+        const calls = await p.calls({ obj: 'ipsctrl' });
         assert.deepEqual(calls.map((c) => [c.member, c.args]), [
           ['Initialize', ['[document ipsview.htm]']],
           ['SetTitle', ['Kestrix']],
@@ -33,7 +33,7 @@ describe('intrusion prevention page', () => {
         ]);
         // no message of its own, no size request, no other controller used
         assert.deepEqual(p.dialogs, []);
-        const others = (await p.calls()).filter((c) => c.obj !== 'ips' && !/^Get\w+Ctrl$/.test(c.member));
+        const others = (await p.calls()).filter((c) => c.obj !== 'ipsctrl' && !/^Get\w+Ctrl$/.test(c.member));
         assert.deepEqual(others, []);
       } finally {
         await p.close();
@@ -57,10 +57,10 @@ describe('intrusion prevention page', () => {
   // [failing member, calls after which the load stops]
   for (const [member, last] of [['Initialize', 'Initialize'], ['CreateIpsList', 'CreateIpsList'], ['Update', 'Update']]) {
     test(`a failing ${member} is reported as [OnLoad] and ends the load`, async () => {
-      const p = await open('EN_US', { ips: { [member]: fn({ throws: 'The list could not be made.' }) } });
+      const p = await open('EN_US', { ipsctrl: { [member]: fn({ throws: 'The list could not be made.' }) } });
       try {
         assert.deepEqual(p.dialogs, [{ type: 'alert', message: '[OnLoad] The list could not be made.' }]);
-        const names = (await p.calls({ obj: 'ips' })).map((c) => c.member);
+        const names = (await p.calls({ obj: 'ipsctrl' })).map((c) => c.member);
         assert.equal(names[names.length - 1], last);
       } finally {
         await p.close();
@@ -69,7 +69,7 @@ describe('intrusion prevention page', () => {
   }
 
   test('a failing Uninitialize is reported as [OnUnload]', async () => {
-    const p = await open('EN_US', { ips: { Uninitialize: fn({ throws: 'late' }) } });
+    const p = await open('EN_US', { ipsctrl: { Uninitialize: fn({ throws: 'late' }) } });
     try {
       await p.eval(() => OnUnload());
       assert.deepEqual(p.dialogs, [{ type: 'alert', message: '[OnUnload] late' }]);

@@ -10,8 +10,7 @@ import { openPage, hostWith, fn, LOCALES } from '../lib/harness.mjs';
 import { layoutValue } from '../lib/inventory.mjs';
 import { sourceText } from './source.mjs';
 
-const LOCALIP = 0x32a1e508;
-const OVER_MAX = 0x32a1e509;
+import { VD_ERROR_SHAREADD_LOCALIP as LOCALIP, VD_ERROR_OVER_MAX_RULE as OVER_MAX } from '../../../host/sim/constants.js';
 
 function open(locale, dlg = {}) {
   return openPage(`${locale}/SHAADD.HTM`, { host: hostWith({ external: dlg }, 'SHAADD.HTM') });
