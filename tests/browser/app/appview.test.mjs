@@ -28,30 +28,26 @@ describe('program rules page: load', () => {
   for (const locale of LOCALES) {
     test(`${locale}: hands the controller its document, title, dialogs, columns and captions`, async () => {
       const p = await openAppView(locale);
-      try {
-        assert.deepEqual(await steps(p), LOAD);
-        const calls = await p.calls({ obj: 'appctrl' });
-        const by = (m) => calls.find((c) => c.member === m).args;
-        assert.deepEqual(by('Initialize'), ['[document appview.htm]']);
-        assert.deepEqual(by('SetTitle'), ['Kestrix']);
-        const [placeholder, cols, widths] = by('CreateAppList');
-        assert.equal(placeholder, '[DIV#div_applist]');
-        assert.deepEqual(widths, layoutValue(locale, 'APPVIEW.HTM', 'g_applist_widths'));
-        assert.equal(cols.length, 2);
-        const [rules] = by('Update');
-        assert.equal(rules.length, 2);
-        if (locale === 'EN_US') {
-          assert.deepEqual(cols, ['Program Name', 'Internet Access']);
-          assert.deepEqual(rules, ['Allow', 'Block']);
-        }
-        // the captions are decoded in the page's own character set
-        for (const s of [...cols, ...rules]) assert.doesNotMatch(s, /\uFFFD|Ã|Â/);
-        assert.equal(await hashBox(p), false);
-        assert.equal(await p.eval(() => document.title), 'Kestrix');
-        assert.deepEqual(p.dialogs, []);
-      } finally {
-        await p.close();
+      assert.deepEqual(await steps(p), LOAD);
+      const calls = await p.calls({ obj: 'appctrl' });
+      const by = (m) => calls.find((c) => c.member === m).args;
+      assert.deepEqual(by('Initialize'), ['[document appview.htm]']);
+      assert.deepEqual(by('SetTitle'), ['Kestrix']);
+      const [placeholder, cols, widths] = by('CreateAppList');
+      assert.equal(placeholder, '[DIV#div_applist]');
+      assert.deepEqual(widths, layoutValue(locale, 'APPVIEW.HTM', 'g_applist_widths'));
+      assert.equal(cols.length, 2);
+      const [rules] = by('Update');
+      assert.equal(rules.length, 2);
+      if (locale === 'EN_US') {
+        assert.deepEqual(cols, ['Program Name', 'Internet Access']);
+        assert.deepEqual(rules, ['Allow', 'Block']);
       }
+      // the captions are decoded in the page's own character set
+      for (const s of [...cols, ...rules]) assert.doesNotMatch(s, /\uFFFD|Ã|Â/);
+      assert.equal(await hashBox(p), false);
+      assert.equal(await p.eval(() => document.title), 'Kestrix');
+      assert.deepEqual(p.dialogs, []);
     });
   }
 
@@ -59,11 +55,7 @@ describe('program rules page: load', () => {
   for (const [value, ticked] of [[0, false], [1, true], [-1, true], [2, true]]) {
     test(`FileHashOption ${value} ${ticked ? 'ticks' : 'leaves unticked'} the box`, async () => {
       const p = await openAppView('EN_US', { appctrl: { FileHashOption: value } });
-      try {
-        assert.equal(await hashBox(p), ticked);
-      } finally {
-        await p.close();
-      }
+      assert.equal(await hashBox(p), ticked);
     });
   }
 
@@ -71,62 +63,46 @@ describe('program rules page: load', () => {
     const p = await openAppView('EN_US', {
       appctrl: { CreateAppList: fn({ throws: 'no list control' }), FileHashOption: 1 },
     });
-    try {
-      const s = await steps(p);
-      assert.deepEqual(s.slice(-2), ['appctrl.CreateAppList', 'alert [OnLoad] no list control']);
-      assert.equal(s.includes('appctrl.Update'), false);
-      assert.equal(await hashBox(p), false);
-    } finally {
-      await p.close();
-    }
+    const s = await steps(p);
+    assert.deepEqual(s.slice(-2), ['appctrl.CreateAppList', 'alert [OnLoad] no list control']);
+    assert.equal(s.includes('appctrl.Update'), false);
+    assert.equal(await hashBox(p), false);
   });
 });
 
 describe('program rules page: file hash option', () => {
   test('ticking and unticking writes 1 and then 0 at once, with no message', async () => {
     const p = await openAppView('EN_US', { appctrl: { FileHashOption: 0 } });
-    try {
-      const m = await mark(p);
-      await p.page.click('input[name=chk_hash]');
-      assert.deepEqual(await steps(p, m), ['set appctrl.FileHashOption=1']);
-      await p.page.click('input[name=chk_hash]');
-      assert.deepEqual(await steps(p, m), ['set appctrl.FileHashOption=1', 'set appctrl.FileHashOption=0']);
-      assert.deepEqual(p.dialogs, []);
-    } finally {
-      await p.close();
-    }
+    const m = await mark(p);
+    await p.page.click('input[name=chk_hash]');
+    assert.deepEqual(await steps(p, m), ['set appctrl.FileHashOption=1']);
+    await p.page.click('input[name=chk_hash]');
+    assert.deepEqual(await steps(p, m), ['set appctrl.FileHashOption=1', 'set appctrl.FileHashOption=0']);
+    assert.deepEqual(p.dialogs, []);
   });
 
   test('starting ticked (-1), a click writes exactly 0', async () => {
     const p = await openAppView('EN_US', { appctrl: { FileHashOption: -1 } });
-    try {
-      const m = await mark(p);
-      await p.page.click('input[name=chk_hash]');
-      assert.deepEqual(await steps(p, m), ['set appctrl.FileHashOption=0']);
-    } finally {
-      await p.close();
-    }
+    const m = await mark(p);
+    await p.page.click('input[name=chk_hash]');
+    assert.deepEqual(await steps(p, m), ['set appctrl.FileHashOption=0']);
   });
 
   test('a controller that throws on the write: "[OnFileHash] " alert', async () => {
     const p = await openAppView('EN_US', {});
-    try {
-      // the double keeps properties as plain values: stand a controller that refuses the
-      // write in for the page's
-      await p.eval(() => {
-        window.g_appctrl = {
-          set FileHashOption(v) {
-            const e = new Error('option locked');
-            e.description = 'option locked';
-            throw e;
-          },
-        };
-      });
-      await p.page.click('input[name=chk_hash]');
-      assert.deepEqual(p.dialogs.map((d) => d.message), ['[OnFileHash] option locked']);
-    } finally {
-      await p.close();
-    }
+    // the double keeps properties as plain values: stand a controller that refuses the
+    // write in for the page's
+    await p.eval(() => {
+      window.g_appctrl = {
+        set FileHashOption(v) {
+          const e = new Error('option locked');
+          e.description = 'option locked';
+          throw e;
+        },
+      };
+    });
+    await p.page.click('input[name=chk_hash]');
+    assert.deepEqual(p.dialogs.map((d) => d.message), ['[OnFileHash] option locked']);
   });
 });
 
@@ -153,19 +129,15 @@ describe('program rules page: commands by the number of selected rows', () => {
       const p = await openAppView('EN_US', {
         appctrl: { SelectedCount: count, ShowMsgBox: fn({ returns: answer === null ? 1 : answer }) },
       });
-      try {
-        const m = await mark(p);
-        await p.page.click(`a[onclick^="${LINK[command]}"]`);
-        const s = (await steps(p, m)).filter((x) => !x.startsWith('appctrl.ShowMsgBox'));
-        assert.deepEqual(s, ['get appctrl.SelectedCount', ...after]);
-        const keys = messages.map((x) => x[1]);
-        const texts = await catalogue(p, keys);
-        assert.deepEqual(await msgBoxes(p, m), messages.map((x, i) => [x[0], texts[i], x[2]]));
-        assert.equal(new URL(p.page.url()).hash, '', 'the link does not navigate');
-        assert.deepEqual(p.dialogs, []);
-      } finally {
-        await p.close();
-      }
+      const m = await mark(p);
+      await p.page.click(`a[onclick^="${LINK[command]}"]`);
+      const s = (await steps(p, m)).filter((x) => !x.startsWith('appctrl.ShowMsgBox'));
+      assert.deepEqual(s, ['get appctrl.SelectedCount', ...after]);
+      const keys = messages.map((x) => x[1]);
+      const texts = await catalogue(p, keys);
+      assert.deepEqual(await msgBoxes(p, m), messages.map((x, i) => [x[0], texts[i], x[2]]));
+      assert.equal(new URL(p.page.url()).hash, '', 'the link does not navigate');
+      assert.deepEqual(p.dialogs, []);
     });
   }
 });
@@ -183,19 +155,15 @@ describe('program rules page: Add', () => {
   for (const [result, code, key] of CASES) {
     test(`OnAdd ${result} with ErrorCode ${code}: ${key || 'no message'}`, async () => {
       const p = await openAppView('EN_US', { appctrl: { OnAdd: fn({ returns: result }), ErrorCode: code } });
-      try {
-        const m = await mark(p);
-        await p.page.click('a[onclick^="OnAdd()"]');
-        const s = await steps(p, m);
-        if (!key) {
-          assert.deepEqual(s, ['appctrl.OnAdd']);
-        } else {
-          assert.deepEqual(s, ['appctrl.OnAdd', 'get appctrl.ErrorCode', 'netctrl.ShowMsgBox']);
-          const [text] = await catalogue(p, [key]);
-          assert.deepEqual(await msgBoxes(p, m), [['netctrl', text, 0]]);
-        }
-      } finally {
-        await p.close();
+      const m = await mark(p);
+      await p.page.click('a[onclick^="OnAdd()"]');
+      const s = await steps(p, m);
+      if (!key) {
+        assert.deepEqual(s, ['appctrl.OnAdd']);
+      } else {
+        assert.deepEqual(s, ['appctrl.OnAdd', 'get appctrl.ErrorCode', 'netctrl.ShowMsgBox']);
+        const [text] = await catalogue(p, [key]);
+        assert.deepEqual(await msgBoxes(p, m), [['netctrl', text, 0]]);
       }
     });
   }
@@ -211,12 +179,8 @@ describe('program rules page: guards', () => {
   for (const [link, app, alert] of CASES) {
     test(`${link}: ${alert}`, async () => {
       const p = await openAppView('EN_US', { appctrl: app });
-      try {
-        await p.page.click(`a[onclick^="${link}"]`);
-        assert.deepEqual(p.dialogs.map((d) => d.message), [alert]);
-      } finally {
-        await p.close();
-      }
+      await p.page.click(`a[onclick^="${link}"]`);
+      assert.deepEqual(p.dialogs.map((d) => d.message), [alert]);
     });
   }
 
@@ -225,22 +189,14 @@ describe('program rules page: guards', () => {
       appctrl: { OnAdd: fn({ returns: false }), ErrorCode: VD_ERROR_OVER_MAX_RULE },
       netctrl: { ShowMsgBox: fn({ throws: 'net gone' }) },
     });
-    try {
-      await p.page.click('a[onclick^="OnAdd()"]');
-      assert.deepEqual(p.dialogs.map((d) => d.message), ['[OnAdd] net gone']);
-    } finally {
-      await p.close();
-    }
+    await p.page.click('a[onclick^="OnAdd()"]');
+    assert.deepEqual(p.dialogs.map((d) => d.message), ['[OnAdd] net gone']);
   });
 
   test('unload calls Uninitialize', async () => {
     const p = await openAppView('EN_US');
-    try {
-      const m = await mark(p);
-      await p.eval(() => OnUnload());
-      assert.deepEqual(await steps(p, m), ['appctrl.Uninitialize']);
-    } finally {
-      await p.close();
-    }
+    const m = await mark(p);
+    await p.eval(() => OnUnload());
+    assert.deepEqual(await steps(p, m), ['appctrl.Uninitialize']);
   });
 });

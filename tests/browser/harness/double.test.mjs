@@ -41,55 +41,51 @@ test('the host double records, answers, throws and tells frames apart', async ()
       'EN_US/__INNER__.HTM': '<html><body><script>window.external.SetTitle("inner", [1, "a"]);</script></body></html>',
     },
   });
-  try {
-    await p.waitForFrame('inner', /__inner__\.htm$/i);
-    const out = await p.eval(() => window.out);
-    assert.deepEqual(out, {
-      ips: true,
-      ctrl: 2,
-      desc: 'no document',
-      msg: 'no document',
-      unknown: NOT_SUPPORTED,
-      readOnly: NOT_SUPPORTED,
-      writeOnly: NOT_SUPPORTED,
-      first: 'first',
-      second: 'later',
-      scripted: 42,
-    });
-    await p.invoke('secctrl', 'OnLevelChange', 1);
-    assert.equal(await p.eval(() => window.out.level), 1);
+  await p.waitForFrame('inner', /__inner__\.htm$/i);
+  const out = await p.eval(() => window.out);
+  assert.deepEqual(out, {
+    ips: true,
+    ctrl: 2,
+    desc: 'no document',
+    msg: 'no document',
+    unknown: NOT_SUPPORTED,
+    readOnly: NOT_SUPPORTED,
+    writeOnly: NOT_SUPPORTED,
+    first: 'first',
+    second: 'later',
+    scripted: 42,
+  });
+  await p.invoke('secctrl', 'OnLevelChange', 1);
+  assert.equal(await p.eval(() => window.out.level), 1);
 
-    const j = await p.journal();
-    const inner = j.filter((e) => e.from === '__inner__.htm' && e.type === 'call');
-    assert.deepEqual(inner.map((e) => [e.member, e.args]), [['SetTitle', ['inner', [1, 'a']]]]);
-    const mine = j.filter((e) => e.from === '__double__.htm' && e.type !== 'load');
-    assert.deepEqual(
-      mine.map((e) => `${e.type} ${e.obj}.${e.member}`),
-      [
-        'get external.OptUseIps',
-        'call external.GetSecCtrl',
-        'get secctrl.SecLevel',
-        'call external.GetSecCtrl',
-        'set secctrl.OnLevelChange',
-        'call external.Initialize',
-        'get external.Nothing',
-        'set external.OptUseIps',
-        'call external.GetSecCtrl',
-        'get secctrl.OnLevelChange',
-        'call external.Count',
-        'call external.Count',
-        'call external.Twice',
-      ],
-    );
-    assert.deepEqual(
-      mine.filter((e) => e.refused).map((e) => `${e.type} ${e.obj}.${e.member}`),
-      ['get external.Nothing', 'set external.OptUseIps', 'get secctrl.OnLevelChange'],
-    );
-    assert.deepEqual(mine.find((e) => e.member === 'Initialize').args, ['[document __double__.htm]']);
-    assert.equal(mine.find((e) => e.type === 'set').value, '[function OnLevelChange]');
-  } finally {
-    await p.close();
-  }
+  const j = await p.journal();
+  const inner = j.filter((e) => e.from === '__inner__.htm' && e.type === 'call');
+  assert.deepEqual(inner.map((e) => [e.member, e.args]), [['SetTitle', ['inner', [1, 'a']]]]);
+  const mine = j.filter((e) => e.from === '__double__.htm' && e.type !== 'load');
+  assert.deepEqual(
+    mine.map((e) => `${e.type} ${e.obj}.${e.member}`),
+    [
+      'get external.OptUseIps',
+      'call external.GetSecCtrl',
+      'get secctrl.SecLevel',
+      'call external.GetSecCtrl',
+      'set secctrl.OnLevelChange',
+      'call external.Initialize',
+      'get external.Nothing',
+      'set external.OptUseIps',
+      'call external.GetSecCtrl',
+      'get secctrl.OnLevelChange',
+      'call external.Count',
+      'call external.Count',
+      'call external.Twice',
+    ],
+  );
+  assert.deepEqual(
+    mine.filter((e) => e.refused).map((e) => `${e.type} ${e.obj}.${e.member}`),
+    ['get external.Nothing', 'set external.OptUseIps', 'get secctrl.OnLevelChange'],
+  );
+  assert.deepEqual(mine.find((e) => e.member === 'Initialize').args, ['[document __double__.htm]']);
+  assert.equal(mine.find((e) => e.type === 'set').value, '[function OnLevelChange]');
 });
 
 test('alerts reach the journal in order and are answered', async () => {
@@ -100,20 +96,16 @@ test('alerts reach the journal in order and are answered', async () => {
     },
     onDialog: (d) => d.type !== 'confirm',
   });
-  try {
-    const j = (await p.journal()).filter((e) => e.type !== 'load');
-    assert.deepEqual(
-      j.map((e) => e.text || e.member),
-      ['OnHelp', 'one', 'two', 'OnHelp'],
-    );
-    assert.equal(await p.eval(() => window.r), false);
-    assert.deepEqual(p.dialogs, [
-      { type: 'alert', message: 'one' },
-      { type: 'confirm', message: 'two' },
-    ]);
-  } finally {
-    await p.close();
-  }
+  const j = (await p.journal()).filter((e) => e.type !== 'load');
+  assert.deepEqual(
+    j.map((e) => e.text || e.member),
+    ['OnHelp', 'one', 'two', 'OnHelp'],
+  );
+  assert.equal(await p.eval(() => window.r), false);
+  assert.deepEqual(p.dialogs, [
+    { type: 'alert', message: 'one' },
+    { type: 'confirm', message: 'two' },
+  ]);
 });
 
 test('openInParent: the page runs in frm_view of a parent that records OnLevelChange', async () => {
@@ -126,15 +118,11 @@ test('openInParent: the page runs in frm_view of a parent that records OnLevelCh
     host: hostWith({ secctrl: { SecLevel: 1 } }),
     fixtures: { 'KO_KR/__LEVEL__.HTM': page },
   });
-  try {
-    await p.waitForFrame('frm_view', /__level__\.htm$/i);
-    assert.ok(p.child());
-    const j = await p.journal({ type: 'parent' });
-    assert.deepEqual(j.map((e) => [e.member, e.args]), [['OnLevelChange', [1]]]);
-    assert.deepEqual(p.dialogs, []);
-  } finally {
-    await p.close();
-  }
+  await p.waitForFrame('frm_view', /__level__\.htm$/i);
+  assert.ok(p.child());
+  const j = await p.journal({ type: 'parent' });
+  assert.deepEqual(j.map((e) => [e.member, e.args]), [['OnLevelChange', [1]]]);
+  assert.deepEqual(p.dialogs, []);
 });
 
 test('the double is the host contract: its objects and members, and cases held to them', () => {

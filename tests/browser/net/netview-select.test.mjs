@@ -32,27 +32,23 @@ describe('network rules page: Edit, Delete and the guards', () => {
     const what = typeof expected === 'string' ? expected : expected[0];
     test(`${command} with ${ports} port and ${ips} IP rules selected, answer ${answer}: ${what}`, async () => {
       const p = await open({ SelectedCountPort: ports, SelectedCountIp: ips, ShowMsgBox: fn({ returns: answer }) });
-      try {
-        const seq = await lastSeq(p);
-        await click(p, command);
-        const calls = (await p.calls()).filter((e) => e.seq > seq);
-        const del = command.endsWith('Del');
-        if (typeof expected === 'string') {
-          const last = calls[calls.length - 1];
-          assert.equal(`${last.obj}.${last.member}`, expected);
-          // A delete asks once, whatever the number of rules.
-          assert.deepEqual(await boxes(p, seq), del ? [['netctrl', await catalogue(p.page, 'ALERT_DEL_RULE'), 4]] : []);
-        } else {
-          assert.deepEqual(await boxes(p, seq), [['netctrl', await catalogue(p.page, expected[0]), expected[1]]]);
-          assert.ok(!calls.some((e) => e.member === command), `${command} is not asked of the controller`);
-        }
-        // Each command reads its own list's count only.
-        const reads = (await p.journal({ type: 'get' })).filter((e) => e.seq > seq).map((e) => e.member);
-        const own = command.startsWith('OnPort') ? 'SelectedCountPort' : 'SelectedCountIp';
-        assert.ok(reads.length >= 1 && reads.every((m) => m === own), reads.join());
-      } finally {
-        await p.close();
+      const seq = await lastSeq(p);
+      await click(p, command);
+      const calls = (await p.calls()).filter((e) => e.seq > seq);
+      const del = command.endsWith('Del');
+      if (typeof expected === 'string') {
+        const last = calls[calls.length - 1];
+        assert.equal(`${last.obj}.${last.member}`, expected);
+        // A delete asks once, whatever the number of rules.
+        assert.deepEqual(await boxes(p, seq), del ? [['netctrl', await catalogue(p.page, 'ALERT_DEL_RULE'), 4]] : []);
+      } else {
+        assert.deepEqual(await boxes(p, seq), [['netctrl', await catalogue(p.page, expected[0]), expected[1]]]);
+        assert.ok(!calls.some((e) => e.member === command), `${command} is not asked of the controller`);
       }
+      // Each command reads its own list's count only.
+      const reads = (await p.journal({ type: 'get' })).filter((e) => e.seq > seq).map((e) => e.member);
+      const own = command.startsWith('OnPort') ? 'SelectedCountPort' : 'SelectedCountIp';
+      assert.ok(reads.length >= 1 && reads.every((m) => m === own), reads.join());
     });
   }
 
@@ -62,13 +58,9 @@ describe('network rules page: Edit, Delete and the guards', () => {
         SelectedCountPort: 1, SelectedCountIp: 1, ShowMsgBox: fn({ returns: 6 }),
         [command]: fn({ throws: 'store is gone' }),
       });
-      try {
-        await click(p, command);
-        await p.page.waitForFunction(() => window.__kx.journal.some((e) => e.type === 'alert'));
-        assert.deepEqual(p.dialogs, [{ type: 'alert', message: `[${command}] store is gone` }]);
-      } finally {
-        await p.close();
-      }
+      await click(p, command);
+      await p.page.waitForFunction(() => window.__kx.journal.some((e) => e.type === 'alert'));
+      assert.deepEqual(p.dialogs, [{ type: 'alert', message: `[${command}] store is gone` }]);
     });
   }
 });

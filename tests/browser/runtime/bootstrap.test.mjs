@@ -98,47 +98,39 @@ describe('page bootstrap', () => {
   for (const c of LOAD) {
     test(`load: ${c.what}`, async () => {
       const p = await openTab(c.script, hostWith(c.host || {}));
-      try {
-        assert.deepEqual(await globalsOf(p), c.globals);
-        const calls = await p.calls({ obj: 'external' });
-        assert.deepEqual(
-          calls.map((e) => e.member),
-          GETTERS.slice(0, c.calls),
-        );
-        for (const e of calls) assert.deepEqual(e.args, []);
-        assert.deepEqual(
-          (await p.journal({ type: 'mark' })).map((m) => m.text),
-          c.marks,
-        );
-        assert.deepEqual(
-          p.dialogs.map((d) => d.message),
-          c.alerts,
-        );
-        assert.deepEqual(p.errors, []);
-        if (c.marks.length) {
-          // OnLoad comes after all six controllers
-          const j = await p.journal();
-          const mark = j.find((e) => e.type === 'mark');
-          const lastGet = j.filter((e) => e.type === 'call' && e.member === 'GetLogCtrl').pop();
-          assert.ok(lastGet.seq < mark.seq);
-        }
-      } finally {
-        await p.close();
+      assert.deepEqual(await globalsOf(p), c.globals);
+      const calls = await p.calls({ obj: 'external' });
+      assert.deepEqual(
+        calls.map((e) => e.member),
+        GETTERS.slice(0, c.calls),
+      );
+      for (const e of calls) assert.deepEqual(e.args, []);
+      assert.deepEqual(
+        (await p.journal({ type: 'mark' })).map((m) => m.text),
+        c.marks,
+      );
+      assert.deepEqual(
+        p.dialogs.map((d) => d.message),
+        c.alerts,
+      );
+      assert.deepEqual(p.errors, []);
+      if (c.marks.length) {
+        // OnLoad comes after all six controllers
+        const j = await p.journal();
+        const mark = j.find((e) => e.type === 'mark');
+        const lastGet = j.filter((e) => e.type === 'call' && e.member === 'GetLogCtrl').pop();
+        assert.ok(lastGet.seq < mark.seq);
       }
     });
   }
 
   test('load and unload handlers are the bootstrap\'s', async () => {
     const p = await openTab('');
-    try {
-      assert.deepEqual(await p.eval(() => [window.onload && window.onload.name, window.onunload && window.onunload.name]), [
-        'intialize',
-        'unintialize',
-      ]);
-      assert.equal(await p.eval(() => typeof _error), 'function');
-    } finally {
-      await p.close();
-    }
+    assert.deepEqual(await p.eval(() => [window.onload && window.onload.name, window.onunload && window.onunload.name]), [
+      'intialize',
+      'unintialize',
+    ]);
+    assert.equal(await p.eval(() => typeof _error), 'function');
   });
 
   // [case, page script, marks at unload, alert text journalled]
@@ -166,21 +158,17 @@ describe('page bootstrap', () => {
           [name]: tabPage(script),
         },
       });
-      try {
-        await p.waitForFrame('frm_view', /__tab__\.htm$/i);
-        await p.eval(() => window.frames.frm_view.location.replace('about:blank'));
-        await p.waitForFrame('frm_view', /^about:blank$/);
-        const j = (await p.journal()).filter((e) => e.from === '__tab__.htm');
-        assert.deepEqual(j.filter((e) => e.type === 'mark').map((e) => e.text), marks);
-        assert.deepEqual(j.filter((e) => e.type === 'alert').map((e) => e.text), alerts);
-        if (marks.length) {
-          assert.deepEqual(
-            j.filter((e) => e.type === 'call' && e.obj === 'secctrl').map((e) => e.member),
-            ['Uninitialize'],
-          );
-        }
-      } finally {
-        await p.close();
+      await p.waitForFrame('frm_view', /__tab__\.htm$/i);
+      await p.eval(() => window.frames.frm_view.location.replace('about:blank'));
+      await p.waitForFrame('frm_view', /^about:blank$/);
+      const j = (await p.journal()).filter((e) => e.from === '__tab__.htm');
+      assert.deepEqual(j.filter((e) => e.type === 'mark').map((e) => e.text), marks);
+      assert.deepEqual(j.filter((e) => e.type === 'alert').map((e) => e.text), alerts);
+      if (marks.length) {
+        assert.deepEqual(
+          j.filter((e) => e.type === 'call' && e.obj === 'secctrl').map((e) => e.member),
+          ['Uninitialize'],
+        );
       }
     });
   }
@@ -196,34 +184,30 @@ describe('page bootstrap', () => {
         'EN_US/APPVIEW.HTM': tabPage(hook('appview')),
       },
     });
-    try {
-      const sec = await p.waitForFrame('frm_view', /secview\.htm$/i);
-      // the Security Level page raises the level, then the user picks Program Rules
-      await sec.evaluate(() => parent.OnLevelChange(0));
-      await p.page.click('#a_menu >> nth=0');
-      await p.waitForFrame('frm_view', /appview\.htm$/i);
-      const j = (await p.journal()).filter((e) => e.from === 'secview.htm' || e.from === 'appview.htm');
-      const seq = j
-        .filter((e) => e.type === 'mark' || (e.type === 'call' && ['Uninitialize', 'GetAppCtrl'].includes(e.member)))
-        .map((e) => `${e.from} ${e.type === 'mark' ? e.text : e.member}`);
-      assert.deepEqual(seq, [
-        'secview.htm GetAppCtrl',
-        'secview.htm secview OnLoad',
-        'secview.htm secview OnUnload',
-        'secview.htm Uninitialize',
-        'appview.htm GetAppCtrl',
-        'appview.htm appview OnLoad',
-      ]);
-      // the new page fetched all six controllers afresh
-      const fresh = j.filter((e) => e.from === 'appview.htm' && e.type === 'call' && e.obj === 'external');
-      assert.deepEqual(
-        fresh.map((e) => e.member),
-        GETTERS,
-      );
-      assert.deepEqual(p.dialogs, []);
-    } finally {
-      await p.close();
-    }
+    const sec = await p.waitForFrame('frm_view', /secview\.htm$/i);
+    // the Security Level page raises the level, then the user picks Program Rules
+    await sec.evaluate(() => parent.OnLevelChange(0));
+    await p.page.click('#a_menu >> nth=0');
+    await p.waitForFrame('frm_view', /appview\.htm$/i);
+    const j = (await p.journal()).filter((e) => e.from === 'secview.htm' || e.from === 'appview.htm');
+    const seq = j
+      .filter((e) => e.type === 'mark' || (e.type === 'call' && ['Uninitialize', 'GetAppCtrl'].includes(e.member)))
+      .map((e) => `${e.from} ${e.type === 'mark' ? e.text : e.member}`);
+    assert.deepEqual(seq, [
+      'secview.htm GetAppCtrl',
+      'secview.htm secview OnLoad',
+      'secview.htm secview OnUnload',
+      'secview.htm Uninitialize',
+      'appview.htm GetAppCtrl',
+      'appview.htm appview OnLoad',
+    ]);
+    // the new page fetched all six controllers afresh
+    const fresh = j.filter((e) => e.from === 'appview.htm' && e.type === 'call' && e.obj === 'external');
+    assert.deepEqual(
+      fresh.map((e) => e.member),
+      GETTERS,
+    );
+    assert.deepEqual(p.dialogs, []);
   });
 });
 

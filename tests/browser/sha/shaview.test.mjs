@@ -30,55 +30,43 @@ describe('sharing rules page: load', () => {
   for (const locale of LOCALES) {
     test(`${locale}: the controller gets the document, the title, the dialog and both lists, then Update`, async () => {
       const p = await open(locale);
-      try {
-        const g = await p.eval(() => ({
-          cols: g_sharelist_cols, widths: g_sharelist_widths, actions: g_sharelist_actions,
-          fcols: g_folderlist_cols, fwidths: g_folderlist_widths, page: g_shaadd_page,
-        }));
-        assert.equal(g.page, 'shaadd.htm');
-        assert.deepEqual([g.widths, g.fwidths],
-          [layoutValue(locale, 'SHAVIEW.HTM', 'g_sharelist_widths'), layoutValue(locale, 'SHAVIEW.HTM', 'g_folderlist_widths')]);
-        // the captions decoded in the folder's character set as they were written
-        for (const [name, got] of [['g_sharelist_cols', g.cols], ['g_sharelist_actions', g.actions], ['g_folderlist_cols', g.fcols]]) {
-          assert.deepEqual(got, sourceArray(locale, 'SHAVIEW.HTM', name), name);
-        }
-        assert.deepEqual([g.cols.length, g.fcols.length, g.actions.length], [2, 2, 2]);
-        const sha = (await p.journal({ obj: 'shactrl' })).filter((e) => e.type !== 'get');
-        assert.deepEqual(sha.map((e) => [e.type, e.member, e.args ?? e.value]), [
-          ['call', 'Initialize', ['[document shaview.htm]']],
-          ['call', 'SetTitle', ['Kestrix']],
-          ['set', 'ShaAddPage', 'shaadd.htm'],
-          ['call', 'CreateShareList', ['[DIV#div_sharelist]', g.cols, g.widths]],
-          ['call', 'CreateFolderList', ['[DIV#div_folderlist]', g.fcols, g.fwidths]],
-          ['call', 'Update', [g.actions]],
-        ]);
-        assert.deepEqual(p.dialogs, []);
-      } finally {
-        await p.close();
+      const g = await p.eval(() => ({
+        cols: g_sharelist_cols, widths: g_sharelist_widths, actions: g_sharelist_actions,
+        fcols: g_folderlist_cols, fwidths: g_folderlist_widths, page: g_shaadd_page,
+      }));
+      assert.equal(g.page, 'shaadd.htm');
+      assert.deepEqual([g.widths, g.fwidths],
+        [layoutValue(locale, 'SHAVIEW.HTM', 'g_sharelist_widths'), layoutValue(locale, 'SHAVIEW.HTM', 'g_folderlist_widths')]);
+      // the captions decoded in the folder's character set as they were written
+      for (const [name, got] of [['g_sharelist_cols', g.cols], ['g_sharelist_actions', g.actions], ['g_folderlist_cols', g.fcols]]) {
+        assert.deepEqual(got, sourceArray(locale, 'SHAVIEW.HTM', name), name);
       }
+      assert.deepEqual([g.cols.length, g.fcols.length, g.actions.length], [2, 2, 2]);
+      const sha = (await p.journal({ obj: 'shactrl' })).filter((e) => e.type !== 'get');
+      assert.deepEqual(sha.map((e) => [e.type, e.member, e.args ?? e.value]), [
+        ['call', 'Initialize', ['[document shaview.htm]']],
+        ['call', 'SetTitle', ['Kestrix']],
+        ['set', 'ShaAddPage', 'shaadd.htm'],
+        ['call', 'CreateShareList', ['[DIV#div_sharelist]', g.cols, g.widths]],
+        ['call', 'CreateFolderList', ['[DIV#div_folderlist]', g.fcols, g.fwidths]],
+        ['call', 'Update', [g.actions]],
+      ]);
+      assert.deepEqual(p.dialogs, []);
     });
   }
 
   test('EN_US captions', async () => {
     const p = await open('EN_US');
-    try {
-      assert.deepEqual(await p.eval(() => [g_sharelist_cols, g_sharelist_actions, g_folderlist_cols]), [
-        ['IP Address', 'Folder Access'], ['Allow', 'Block'], ['Folder Name', 'Path'],
-      ]);
-    } finally {
-      await p.close();
-    }
+    assert.deepEqual(await p.eval(() => [g_sharelist_cols, g_sharelist_actions, g_folderlist_cols]), [
+      ['IP Address', 'Folder Access'], ['Allow', 'Block'], ['Folder Name', 'Path'],
+    ]);
   });
 
   test('a failing list leaves the later steps undone and is reported as [OnLoad]', async () => {
     const p = await open('EN_US', { shactrl: { CreateShareList: fn({ throws: 'no list control' }) } });
-    try {
-      assert.deepEqual(p.dialogs, [{ type: 'alert', message: '[OnLoad] no list control' }]);
-      const names = await p.callNames({ obj: 'shactrl' });
-      assert.ok(!names.includes('shactrl.CreateFolderList') && !names.includes('shactrl.Update'), names.join());
-    } finally {
-      await p.close();
-    }
+    assert.deepEqual(p.dialogs, [{ type: 'alert', message: '[OnLoad] no list control' }]);
+    const names = await p.callNames({ obj: 'shactrl' });
+    assert.ok(!names.includes('shactrl.CreateFolderList') && !names.includes('shactrl.Update'), names.join());
   });
 });
 
@@ -127,17 +115,13 @@ describe('sharing rules page: commands', () => {
   for (const [what, host, handler, want, made] of CASES) {
     test(`${what}: ${want.map((w) => `${w[0]}.${w[1]}`).join(', ') || 'no message'}`, async () => {
       const p = await open('EN_US', host);
-      try {
-        await p.eval(() => window.__kx.journal.splice(0));
-        await p.eval((h) => window[h](), handler);
-        const shown = await texts(p, want.map((w) => w[1]));
-        assert.deepEqual(await boxes(p), want.map((w, i) => [w[0], shown[i], w[2]]));
-        const calls = (await p.calls({ obj: 'shactrl' })).map((c) => c.member).filter((m) => m !== 'ShowMsgBox');
-        assert.deepEqual(calls, made);
-        assert.deepEqual(p.dialogs, []);
-      } finally {
-        await p.close();
-      }
+      await p.eval(() => window.__kx.journal.splice(0));
+      await p.eval((h) => window[h](), handler);
+      const shown = await texts(p, want.map((w) => w[1]));
+      assert.deepEqual(await boxes(p), want.map((w, i) => [w[0], shown[i], w[2]]));
+      const calls = (await p.calls({ obj: 'shactrl' })).map((c) => c.member).filter((m) => m !== 'ShowMsgBox');
+      assert.deepEqual(calls, made);
+      assert.deepEqual(p.dialogs, []);
     });
   }
 });
@@ -154,14 +138,10 @@ describe('sharing rules page: failures', () => {
   for (const [handler, member] of CASES) {
     test(`${handler}: a failing ${member} is reported as [${handler}] and ends the handler`, async () => {
       const p = await open('EN_US', { shactrl: { [member]: fn({ throws: 'Access is denied.' }) } });
-      try {
-        await p.eval((h) => window[h](), handler);
-        assert.deepEqual(p.dialogs, [{ type: 'alert', message: `[${handler}] Access is denied.` }]);
-        const after = (await p.calls({ obj: 'shactrl' })).map((c) => c.member);
-        assert.equal(after[after.length - 1], member);
-      } finally {
-        await p.close();
-      }
+      await p.eval((h) => window[h](), handler);
+      assert.deepEqual(p.dialogs, [{ type: 'alert', message: `[${handler}] Access is denied.` }]);
+      const after = (await p.calls({ obj: 'shactrl' })).map((c) => c.member);
+      assert.equal(after[after.length - 1], member);
     });
   }
 
@@ -170,13 +150,9 @@ describe('sharing rules page: failures', () => {
       shactrl: { GetSelectedRuleCount: fn({ returns: 1 }) },
       netctrl: { ShowMsgBox: fn({ throws: 'busy' }) },
     });
-    try {
-      await p.eval(() => OnDel());
-      assert.deepEqual(p.dialogs, [{ type: 'alert', message: '[OnDel] busy' }]);
-      assert.ok(!(await p.callNames({ obj: 'shactrl' })).includes('shactrl.OnShareDel'));
-    } finally {
-      await p.close();
-    }
+    await p.eval(() => OnDel());
+    assert.deepEqual(p.dialogs, [{ type: 'alert', message: '[OnDel] busy' }]);
+    assert.ok(!(await p.callNames({ obj: 'shactrl' })).includes('shactrl.OnShareDel'));
   });
 });
 
@@ -186,15 +162,11 @@ describe('sharing rules page: heading rows', () => {
   for (const locale of LOCALES) {
     test(`${locale}: the top paddings of the two headings and their command strips`, async () => {
       const p = await open(locale);
-      try {
-        const rows = await p.eval(() => {
-          const pad = (el) => getComputedStyle(el).paddingTop;
-          return Array.from(document.querySelectorAll('.txtlink_03')).map((strip) => [pad(strip.previousElementSibling), pad(strip)]);
-        });
-        assert.deepEqual(rows, [['11px', '9px'], ['2px', '0px']]);
-      } finally {
-        await p.close();
-      }
+      const rows = await p.eval(() => {
+        const pad = (el) => getComputedStyle(el).paddingTop;
+        return Array.from(document.querySelectorAll('.txtlink_03')).map((strip) => [pad(strip.previousElementSibling), pad(strip)]);
+      });
+      assert.deepEqual(rows, [['11px', '9px'], ['2px', '0px']]);
     });
   }
 });
