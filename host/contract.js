@@ -17,7 +17,7 @@ const read = Object.freeze({ kind: 'property', access: 'read' });
 const write = Object.freeze({ kind: 'property', access: 'write' });
 const readWrite = Object.freeze({ kind: 'property', access: 'read-write' });
 const callback = (arity) => Object.freeze({ kind: 'callback', arity });
-const pageName = (page) => Object.freeze({ kind: 'property', access: 'write', page });
+const pageName = (page) => Object.freeze({ ...write, page });
 
 // What every page object and controller has.
 const COMMON = {

@@ -4,17 +4,12 @@
 
 import { drawMessageBox } from './msgbox.js';
 import { MB_OK, MB_YESNO } from './constants.js';
+import { browserCharsetName } from '../inventory.js';
 
 const CATALOGUE = 'JS/STRING.JS';
 
 // The two questions of the pages (asked with MB_YESNO); every other message only informs.
 const QUESTIONS = new Set(['ALERT_DEL_RULE', 'ALERT_DEL_FOLDER_SHA']);
-
-// The decoder's name of an inventory character set.
-function decoderName(charset) {
-  const cs = String(charset || '').toLowerCase();
-  return cs === 'ascii' ? 'windows-1252' : cs;
-}
 
 // The string variables of one locale's catalogue, in the order the catalogue defines them:
 // [{ name, text }], or null when the module does not hold it.
@@ -24,7 +19,7 @@ export async function readCatalogue(doc, inventory, locale) {
   if (!entry) return null;
   const r = await fetch(`/23/${locale}/${CATALOGUE}`, { cache: 'no-store' });
   if (r.status !== 200) return null;
-  const source = new TextDecoder(decoderName(entry.charset)).decode(await r.arrayBuffer());
+  const source = new TextDecoder(browserCharsetName(entry.charset)).decode(await r.arrayBuffer());
   const names = [];
   for (const m of source.matchAll(/^[ \t]*var[ \t]+([A-Za-z_$][\w$]*)[ \t]*=/gm)) names.push(m[1]);
   const frame = doc.createElement('iframe');

@@ -8,7 +8,8 @@ import { FirewallModel } from './model.js';
 import { WindowManager } from './windows.js';
 import { hostError } from './hostobject.js';
 import { OBJECTS } from '../contract.js';
-import { MainWindowObject, LogWindowObject } from './objects/windows.js';
+import { MainWindowObject } from './objects/main.js';
+import { LogWindowObject } from './objects/logwin.js';
 import { openPage } from './opener.js';
 import { howOpened } from './pages.js';
 

@@ -1,14 +1,20 @@
 // Every kind of host object, by the name used in the call log and the fault table.
 
-import { MainWindowObject, LogWindowObject } from './objects/windows.js';
+import { MainWindowObject } from './objects/main.js';
+import { LogWindowObject } from './objects/logwin.js';
 import { SecCtrl } from './objects/secctrl.js';
 import { AppCtrl } from './objects/appctrl.js';
 import { NetCtrl } from './objects/netctrl.js';
-import { ShaCtrl, ShareRuleDialog } from './objects/shactrl.js';
+import { ShaCtrl } from './objects/shactrl.js';
+import { ShareRuleDialog } from './objects/shaadd.js';
 import { IpsCtrl } from './objects/ipsctrl.js';
-import { LogCtrl, LogDetailDialog, LogConfigDialog } from './objects/logctrl.js';
-import { AppAddDialog, AppEditDialog } from './objects/appdialogs.js';
-import { PortRuleDialog, IpRuleDialog } from './objects/netdialogs.js';
+import { LogCtrl } from './objects/logctrl.js';
+import { LogDetailDialog } from './objects/logdetail.js';
+import { LogConfigDialog } from './objects/logconfig.js';
+import { AppAddDialog } from './objects/appadd.js';
+import { AppEditDialog } from './objects/appedit.js';
+import { PortRuleDialog } from './objects/netaddport.js';
+import { IpRuleDialog } from './objects/netaddip.js';
 import { membersOf } from './hostobject.js';
 import { OBJECTS, describeMember } from '../contract.js';
 

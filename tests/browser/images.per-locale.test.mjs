@@ -146,43 +146,39 @@ describe('images', () => {
         fixtures: { [sheetName]: sheet(locale, names) },
         viewport: { width: 1280, height: 900 },
       });
-      try {
-        const seen = await p.eval(async () => {
-          const out = [];
-          for (const img of document.querySelectorAll('img.one')) {
-            if (!img.complete) await new Promise((r) => { img.onload = img.onerror = r; });
-            const bytes = new Uint8Array(await (await fetch(img.src)).arrayBuffer());
-            out.push({
-              name: img.dataset.name,
-              natural: [img.naturalWidth, img.naturalHeight],
-              header: [bytes[6] | (bytes[7] << 8), bytes[8] | (bytes[9] << 8)],
-              signature: String.fromCharCode(...bytes.slice(0, 6)),
-            });
-            img.parentNode.previousSibling.querySelector('.dim').textContent =
-              `${img.naturalWidth}x${img.naturalHeight}`;
-          }
-          return out;
-        });
-        assert.equal(seen.length, names.length);
-        for (const s of seen) {
-          assert.equal(s.signature, 'GIF89a', s.name);
-          assert.ok(s.natural[0] > 0, `${s.name} does not decode`);
-          assert.deepEqual(s.natural, imageSize(locale, `IMG/${s.name}`), `${s.name} decodes at another size than the inventory's`);
-          assert.deepEqual(s.header, s.natural, `${s.name}: its header declares another size`);
+      const seen = await p.eval(async () => {
+        const out = [];
+        for (const img of document.querySelectorAll('img.one')) {
+          if (!img.complete) await new Promise((r) => { img.onload = img.onerror = r; });
+          const bytes = new Uint8Array(await (await fetch(img.src)).arrayBuffer());
+          out.push({
+            name: img.dataset.name,
+            natural: [img.naturalWidth, img.naturalHeight],
+            header: [bytes[6] | (bytes[7] << 8), bytes[8] | (bytes[9] << 8)],
+            signature: String.fromCharCode(...bytes.slice(0, 6)),
+          });
+          img.parentNode.previousSibling.querySelector('.dim').textContent =
+            `${img.naturalWidth}x${img.naturalHeight}`;
         }
-        // Every image the composed parts use loaded too.
-        const broken = await p.eval(() =>
-          [...document.images].filter((i) => !i.naturalWidth).map((i) => i.getAttribute('src')));
-        const missing = broken.filter((s) => names.includes(s.slice(4).toUpperCase()));
-        assert.deepEqual(missing, []);
-        assert.deepEqual(p.errors, []);
-        await p.page.screenshot({
-          path: path.join(screenshotDir(), `images-${locale}.png`),
-          fullPage: true,
-        });
-      } finally {
-        await p.close();
+        return out;
+      });
+      assert.equal(seen.length, names.length);
+      for (const s of seen) {
+        assert.equal(s.signature, 'GIF89a', s.name);
+        assert.ok(s.natural[0] > 0, `${s.name} does not decode`);
+        assert.deepEqual(s.natural, imageSize(locale, `IMG/${s.name}`), `${s.name} decodes at another size than the inventory's`);
+        assert.deepEqual(s.header, s.natural, `${s.name}: its header declares another size`);
       }
+      // Every image the composed parts use loaded too.
+      const broken = await p.eval(() =>
+        [...document.images].filter((i) => !i.naturalWidth).map((i) => i.getAttribute('src')));
+      const missing = broken.filter((s) => names.includes(s.slice(4).toUpperCase()));
+      assert.deepEqual(missing, []);
+      assert.deepEqual(p.errors, []);
+      await p.page.screenshot({
+        path: path.join(screenshotDir(), `images-${locale}.png`),
+        fullPage: true,
+      });
     });
   }
 });

@@ -1,9 +1,11 @@
-// ES3 lint of every page script: each .JS file of the locale folders (and of
-// the folder of sources they share), each inline <script> block of each .HTM,
-// and each event handler attribute (onclick="...") of each .HTM, all under the
-// rules of eslint.config.mjs, which also hold every use of a host object to
-// the host contract. The folders are the module inventory's
-// (`<build>/skin inventory --json`).
+// The lint step of the test command, under the rules of eslint.config.mjs (tests/lint/):
+//  - ES3 lint of every page script: each .JS file of the locale folders (and of the folder of
+//    sources they share), each inline <script> block of each .HTM, and each event handler
+//    attribute (onclick="...") of each .HTM, which also holds every use of a host object to the
+//    host contract. The folders are the module inventory's (`<build>/skin inventory --json`),
+//    and must be those the config finds in the tree (tests/lint/folders.mjs).
+//  - the lint of every other script of ours (the simulator, the tests, the tools, the lint).
+// It lints the tree it stands in (a scratch copy of a few folders lints that copy).
 //
 //   node tests/browser/lint.mjs        exit 0 when clean, 1 with a report
 
@@ -13,6 +15,7 @@ import { fileURLToPath } from 'node:url';
 import { ESLint } from 'eslint';
 import { INVENTORY } from './lib/inventory.mjs';
 import { decodeEntities } from './lib/entities.mjs';
+import { pageScriptFolders } from '../lint/folders.mjs';
 
 const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
@@ -83,14 +86,14 @@ export function inlineScripts(html) {
   return out;
 }
 
-export async function lint() {
+// The ES3 lint of the page scripts.
+export async function lintPages() {
   const eslint = new ESLint({ cwd: REPO });
   const results = [];
   let files = 0;
   let inline = 0;
   for (const loc of sourceFolders()) {
     for (const file of walk(path.join(REPO, loc)).sort()) {
-      const rel = path.relative(REPO, file);
       if (/\.js$/i.test(file)) {
         files++;
         results.push(...(await eslint.lintFiles([file])));
@@ -109,7 +112,6 @@ export async function lint() {
           }
           r.filePath = file;
           results.push(r);
-          void rel;
         }
       }
     }
@@ -117,15 +119,47 @@ export async function lint() {
   return { results, files, inline };
 }
 
+// The folders of page scripts that the config does not lint as the inventory's, or that it lints
+// though the inventory has no such folder: ['EN_US: ...'], empty when they agree. A folder of the
+// inventory that is not in this tree (a scratch copy) is left out.
+export function folderMismatch() {
+  const inventory = sourceFolders().filter((f) => fs.existsSync(path.join(REPO, f)));
+  const config = pageScriptFolders(REPO);
+  return [
+    ...inventory.filter((f) => !config.includes(f)).map((f) => `${f}: a folder of the inventory that the lint's config does not lint as page scripts`),
+    ...config.filter((f) => !inventory.includes(f)).map((f) => `${f}: linted as page scripts, but not a folder of the inventory`),
+  ];
+}
+
+// The lint of our other scripts: every .js and .mjs outside the page script folders.
+export async function lintOwn() {
+  const eslint = new ESLint({ cwd: REPO, ignorePatterns: pageScriptFolders(REPO).map((f) => `${f}/**`) });
+  return eslint.lintFiles(['.']);
+}
+
 if (import.meta.url === `file://${process.argv[1]}`) {
-  const { results, files, inline } = await lint();
-  const bad = results.filter((r) => r.errorCount || r.warningCount || r.messages.length);
-  if (bad.length) {
-    const eslint = new ESLint({ cwd: REPO });
-    const formatter = await eslint.loadFormatter('stylish');
-    process.stdout.write(await formatter.format(bad));
-    console.error(`ES3 lint: ${bad.length} file(s) with problems`);
+  const mismatch = folderMismatch();
+  if (mismatch.length) {
+    for (const m of mismatch) console.error(`lint: ${m} (tests/lint/folders.mjs)`);
     process.exit(1);
   }
-  console.log(`ES3 lint: ${files} scripts and ${inline} inline scripts/handlers clean`);
+  const [{ results, files, inline }, own] = await Promise.all([lintPages(), lintOwn()]);
+  const eslint = new ESLint({ cwd: REPO });
+  const formatter = await eslint.loadFormatter('stylish');
+  const badOf = (rs) => rs.filter((r) => r.errorCount || r.warningCount || r.messages.length);
+  const bad = badOf(results);
+  const badOwn = badOf(own);
+  if (bad.length) {
+    process.stdout.write(await formatter.format(bad));
+    console.error(`ES3 lint: ${bad.length} file(s) with problems`);
+  } else {
+    console.log(`ES3 lint: ${files} scripts and ${inline} inline scripts/handlers clean`);
+  }
+  if (badOwn.length) {
+    process.stdout.write(await formatter.format(badOwn));
+    console.error(`lint of our scripts: ${badOwn.length} file(s) with problems`);
+  } else {
+    console.log(`lint of our scripts: ${own.length} files clean`);
+  }
+  if (bad.length || badOwn.length) process.exit(1);
 }

@@ -57,6 +57,7 @@ function scriptCaptions(code) {
   for (const m of body.matchAll(/"((?:[^"\\\n]|\\.)*)"|'((?:[^'\\\n]|\\.)*)'/g)) {
     const s = (m[1] ?? m[2]).replace(/\\(.)/g, '$1');
     if (/\.(htm|gif|js|css)$/i.test(s)) continue;
+    // eslint-disable-next-line no-control-regex -- the whole ASCII range, NUL included
     if (!/[^\x00-\x7f]|[A-Za-z]{2}/.test(s)) continue;
     out.push(s);
   }

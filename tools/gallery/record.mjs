@@ -194,7 +194,6 @@ function collect(win, [FIT, sizes]) {
           fit: [],
         };
         if (scrolls && (el.scrollHeight > el.clientHeight + 1 || el.scrollWidth > el.clientWidth + 1)) item.scrolling = true;
-        const checks = [];
         if (own) for (const p of own) item.fit.push({ how: 'own', ...p, by: item.key });
         if (textRect) {
           // The text is followed outwards: its own box, each clipping ancestor (innermost

@@ -32,7 +32,7 @@ export function formatDate(d, locale) {
 export function parseDate(text, locale) {
   let f = formatOf(locale);
   if (/^\s*\d{4}-\d{1,2}-\d{1,2}\s*$/.test(String(text || ''))) f = { order: ['y', 'm', 'd'] };
-  const parts = String(text || '').trim().split(/[/.\-]/);
+  const parts = String(text || '').trim().split(/[/.-]/);
   if (parts.length !== 3 || !parts.every((x) => /^\d{1,4}$/.test(x))) return null;
   const v = {};
   f.order.forEach((k, i) => {

@@ -2,10 +2,11 @@
 // edit dialogs.
 
 import { Controller, checkPageName } from './base.js';
-import { BoundList, actionCaption } from './lists.js';
+import { BoundList, RuleEditing, actionCaption } from './lists.js';
 import { arrayArg } from '../controls/common.js';
-import { APP_ALLOW, VD_ERROR_OVER_MAX_RULE } from '../constants.js';
-import { AppAddDialog, AppEditDialog } from './appdialogs.js';
+import { APP_ALLOW } from '../constants.js';
+import { AppAddDialog } from './appadd.js';
+import { AppEditDialog } from './appedit.js';
 
 export class AppCtrl extends Controller {
   constructor(host, win) {
@@ -14,6 +15,14 @@ export class AppCtrl extends Controller {
     this._editPage = '';
     this._list = null;
     this._captions = null;
+    this._rules = new RuleEditing(this, {
+      table: 'apps',
+      list: () => this._list,
+      page: (adding) => (adding ? this._addPage : this._editPage),
+      dialog: (w, rule) => (rule ? new AppEditDialog(host, w, rule) : new AppAddDialog(host, w)),
+      add: 'OnAdd',
+      edit: 'OnEdit',
+    });
     this._listen(host.model, 'change', (e) => {
       if (this._list && (e.detail === 'apps' || e.detail === 'all')) this._list.refresh();
     });
@@ -31,7 +40,7 @@ export class AppCtrl extends Controller {
     this._list = new BoundList(this, 'CreateAppList', placeholder, captions, widths, {
       source: () => this._host.model.apps,
       row: (r) => [r.name, actionCaption(this._captions, r.action === APP_ALLOW)],
-      onOpen: (id) => this._edit(id),
+      onOpen: (id) => this._rules.open(id),
     });
     return this._ok(true);
   }
@@ -55,27 +64,15 @@ export class AppCtrl extends Controller {
   }
 
   OnAdd() {
-    if (this._host.model.isFull('apps')) return this._fail(VD_ERROR_OVER_MAX_RULE);
-    this._openDialog(this._addPage, 'OnAdd', (w) => new AppAddDialog(this._host, w));
-    return this._ok(true);
+    return this._rules.add();
   }
 
   OnEdit() {
-    const ids = this._list ? this._list.selectedIds() : [];
-    if (ids.length !== 1) return this._ok(false);
-    this._edit(ids[0]);
-    return this._ok(true);
+    return this._rules.edit();
   }
 
   OnDel() {
-    const ids = this._list ? this._list.selectedIds() : [];
-    this._host.model.remove('apps', ids);
-    return this._ok(true);
-  }
-
-  _edit(id) {
-    const rule = this._host.model.byId('apps', id);
-    if (rule) this._openDialog(this._editPage, 'OnEdit', (w) => new AppEditDialog(this._host, w, rule));
+    return this._rules.del();
   }
 
   _documentChanged() {

@@ -3,6 +3,7 @@
 // are found).
 
 import { HostObject, hostError } from '../hostobject.js';
+import { APP_ALLOW } from '../constants.js';
 
 function documentArg(doc, member) {
   if (!doc || typeof doc !== 'object' || doc.nodeType !== 9) {
@@ -151,6 +152,17 @@ export function checkPageName(name, member) {
     throw hostError(`${member}: "${s}" is not the file name of a page`);
   }
   return s;
+}
+
+// A program rule's action as a dialog's page sets it: APP_ALLOW (0) or 1; anything else is APP_ALLOW.
+export function appActionArg(value) {
+  const n = Number(value);
+  return n === 0 || n === 1 ? n : APP_ALLOW;
+}
+
+// A network or sharing rule's action as a dialog's page sets it: pass (1) or block (0).
+export function passArg(value) {
+  return Number(value) ? 1 : 0;
 }
 
 export { documentArg };

@@ -3,6 +3,7 @@
 
 import { ListControl } from '../controls/listctrl.js';
 import { placeholderArg, columnsArg } from '../controls/common.js';
+import { VD_ERROR_OVER_MAX_RULE } from '../constants.js';
 
 export class BoundList {
   // source(): the records to show; row(record): the cells of its row.
@@ -35,6 +36,54 @@ export class BoundList {
 
   selectedIds() {
     return this.control.selectedKeys();
+  }
+}
+
+// The add, edit and delete of one list of rules of a controller (the program rules, the port
+// rules, the IP rules, the sharing rules). An add on a full list fails with
+// VD_ERROR_OVER_MAX_RULE, else opens the rule dialog empty; an edit (the page's call, or a
+// double click on a row) opens it with the one rule selected, and answers whether one was; a
+// delete removes the selected rules.
+//   table           the firewall model's list ('apps', 'ports', 'ips', 'shares')
+//   list()          the BoundList the page made, or null
+//   page(adding)    the dialog page the page named
+//   dialog(w, rule) the dialog's page object (rule null to add)
+//   add, edit       the controller's members that open the dialog
+export class RuleEditing {
+  constructor(ctrl, { table, list, page, dialog, add, edit }) {
+    Object.assign(this, { ctrl, table, list, page, dialog, addMember: add, editMember: edit });
+  }
+
+  get _model() {
+    return this.ctrl._host.model;
+  }
+
+  _selected() {
+    const list = this.list();
+    return list ? list.selectedIds() : [];
+  }
+
+  add() {
+    if (this._model.isFull(this.table)) return this.ctrl._fail(VD_ERROR_OVER_MAX_RULE);
+    this.ctrl._openDialog(this.page(true), this.addMember, (w) => this.dialog(w, null));
+    return this.ctrl._ok(true);
+  }
+
+  edit() {
+    const ids = this._selected();
+    if (ids.length === 1) this.open(ids[0]);
+    return this.ctrl._ok(ids.length === 1);
+  }
+
+  // Opens the dialog on the rule of a row.
+  open(id) {
+    const rule = this._model.byId(this.table, id);
+    if (rule) this.ctrl._openDialog(this.page(false), this.editMember, (w) => this.dialog(w, rule));
+  }
+
+  del() {
+    this._model.remove(this.table, this._selected());
+    return this.ctrl._ok(true);
   }
 }
 

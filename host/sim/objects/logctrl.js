@@ -1,7 +1,9 @@
 // The log controller: the date picker, the log list of the chosen day, and the log settings
 // and log detail dialogs.
 
-import { Controller, DialogObject, checkPageName } from './base.js';
+import { Controller, checkPageName } from './base.js';
+import { LogDetailDialog } from './logdetail.js';
+import { LogConfigDialog } from './logconfig.js';
 import { BoundList, codeCaption } from './lists.js';
 import { arrayArg, placeholderArg } from '../controls/common.js';
 import { DateControl } from '../controls/datectrl.js';
@@ -72,71 +74,5 @@ export class LogCtrl extends Controller {
   _documentChanged() {
     this._list = null;
     this._date = null;
-  }
-}
-
-export class LogDetailDialog extends DialogObject {
-  constructor(host, win, entry) {
-    super(host, 'logdetail', win);
-    this._e = entry;
-  }
-
-  get logTime() {
-    return this._e.time;
-  }
-
-  get logCategory() {
-    return this._e.category;
-  }
-
-  get logAction() {
-    return this._e.action;
-  }
-
-  get logIpAddr() {
-    return this._e.ip;
-  }
-
-  get logPort() {
-    return this._e.port;
-  }
-
-  get logFilename() {
-    return this._e.filename;
-  }
-
-  get logFilepath() {
-    return this._e.filepath;
-  }
-
-  get logFiledesc() {
-    return this._e.filedesc;
-  }
-}
-
-export class LogConfigDialog extends DialogObject {
-  constructor(host, win) {
-    super(host, 'logconfig', win);
-    this._option = host.model.logOption;
-  }
-
-  Update() {
-    this._option = this._host.model.logOption;
-    return this._ok(true);
-  }
-
-  get LogOption() {
-    return this._option;
-  }
-
-  set LogOption(value) {
-    const n = Number(value);
-    if (![0, 1, 2, 3].includes(n)) throw hostError(`LogOption: ${value} is not a retention option`);
-    this._option = n;
-  }
-
-  Apply() {
-    this._host.model.setOption('logOption', this._option);
-    return this._ok(true);
   }
 }

@@ -1,10 +1,11 @@
 // The network-rules controller: the port and IP rule lists and their dialogs.
 
 import { Controller, checkPageName } from './base.js';
-import { BoundList, actionCaption } from './lists.js';
+import { BoundList, RuleEditing, actionCaption } from './lists.js';
 import { arrayArg } from '../controls/common.js';
-import { IPRULE_PASS, PROTOCOL_TCP, PROTOCOL_UDP, ADDR_RANGE, VD_ERROR_OVER_MAX_RULE } from '../constants.js';
-import { PortRuleDialog, IpRuleDialog } from './netdialogs.js';
+import { IPRULE_PASS, PROTOCOL_TCP, PROTOCOL_UDP, ADDR_RANGE } from '../constants.js';
+import { PortRuleDialog } from './netaddport.js';
+import { IpRuleDialog } from './netaddip.js';
 
 export function protocolText(mask) {
   const names = [];
@@ -21,6 +22,22 @@ export class NetCtrl extends Controller {
     this._ports = null;
     this._ips = null;
     this._captions = null;
+    this._portRules = new RuleEditing(this, {
+      table: 'ports',
+      list: () => this._ports,
+      page: () => this._portPage,
+      dialog: (w, rule) => new PortRuleDialog(host, w, rule),
+      add: 'OnPortAdd',
+      edit: 'OnPortEdit',
+    });
+    this._ipRules = new RuleEditing(this, {
+      table: 'ips',
+      list: () => this._ips,
+      page: () => this._ipPage,
+      dialog: (w, rule) => new IpRuleDialog(host, w, rule),
+      add: 'OnIpAdd',
+      edit: 'OnIpEdit',
+    });
     this._listen(host.model, 'change', (e) => {
       if (this._ports && (e.detail === 'ports' || e.detail === 'all')) this._ports.refresh();
       if (this._ips && (e.detail === 'ips' || e.detail === 'all')) this._ips.refresh();
@@ -39,7 +56,7 @@ export class NetCtrl extends Controller {
     this._ports = new BoundList(this, 'CreatePortList', placeholder, captions, widths, {
       source: () => this._host.model.ports,
       row: (r) => [protocolText(r.protocol), r.port, actionCaption(this._captions, r.action === IPRULE_PASS)],
-      onOpen: (id) => this._editPort(id),
+      onOpen: (id) => this._portRules.open(id),
     });
     return this._ok(true);
   }
@@ -48,7 +65,7 @@ export class NetCtrl extends Controller {
     this._ips = new BoundList(this, 'CreateIPList', placeholder, captions, widths, {
       source: () => this._host.model.ips,
       row: (r) => [r.type === ADDR_RANGE ? `${r.start} - ${r.end}` : r.start, actionCaption(this._captions, r.action === IPRULE_PASS)],
-      onOpen: (id) => this._editIp(id),
+      onOpen: (id) => this._ipRules.open(id),
     });
     return this._ok(true);
   }
@@ -69,47 +86,27 @@ export class NetCtrl extends Controller {
   }
 
   OnPortAdd() {
-    if (this._host.model.isFull('ports')) return this._fail(VD_ERROR_OVER_MAX_RULE);
-    this._openDialog(this._portPage, 'OnPortAdd', (w) => new PortRuleDialog(this._host, w, null));
-    return this._ok(true);
+    return this._portRules.add();
   }
 
   OnIpAdd() {
-    if (this._host.model.isFull('ips')) return this._fail(VD_ERROR_OVER_MAX_RULE);
-    this._openDialog(this._ipPage, 'OnIpAdd', (w) => new IpRuleDialog(this._host, w, null));
-    return this._ok(true);
+    return this._ipRules.add();
   }
 
   OnPortEdit() {
-    const ids = this._ports ? this._ports.selectedIds() : [];
-    if (ids.length === 1) this._editPort(ids[0]);
-    return this._ok(ids.length === 1);
+    return this._portRules.edit();
   }
 
   OnIpEdit() {
-    const ids = this._ips ? this._ips.selectedIds() : [];
-    if (ids.length === 1) this._editIp(ids[0]);
-    return this._ok(ids.length === 1);
+    return this._ipRules.edit();
   }
 
   OnPortDel() {
-    this._host.model.remove('ports', this._ports ? this._ports.selectedIds() : []);
-    return this._ok(true);
+    return this._portRules.del();
   }
 
   OnIpDel() {
-    this._host.model.remove('ips', this._ips ? this._ips.selectedIds() : []);
-    return this._ok(true);
-  }
-
-  _editPort(id) {
-    const rule = this._host.model.byId('ports', id);
-    if (rule) this._openDialog(this._portPage, 'OnPortEdit', (w) => new PortRuleDialog(this._host, w, rule));
-  }
-
-  _editIp(id) {
-    const rule = this._host.model.byId('ips', id);
-    if (rule) this._openDialog(this._ipPage, 'OnIpEdit', (w) => new IpRuleDialog(this._host, w, rule));
+    return this._ipRules.del();
   }
 
   _documentChanged() {

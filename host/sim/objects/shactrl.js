@@ -1,25 +1,11 @@
-// The sharing-rules controller: the sharing rule list, the shared folder list, and the
-// sharing rule dialog.
+// The sharing-rules controller: the sharing rule list and the shared folder list (the
+// sharing rule dialog is shaadd.js).
 
-import { Controller, RuleDialogObject, checkPageName } from './base.js';
-import { BoundList, actionCaption } from './lists.js';
-import { arrayArg, placeholderArg } from '../controls/common.js';
-import { IpControl } from '../controls/ipctrl.js';
-import { parseIPv4 } from '../model.js';
-import {
-  IPRULE_PASS, ERROR_ALREADY_EXISTS, ERROR_INVALID_PARAMETER, VD_ERROR_OVER_MAX_RULE,
-  VD_ERROR_SHAREADD_LOCALIP,
-} from '../constants.js';
-
-export function formatIPv4(n) {
-  return [n >>> 24, (n >>> 16) & 255, (n >>> 8) & 255, n & 255].join('.');
-}
-
-// This computer's own addresses are the model's list (the control panel shows and changes
-// it); a sharing rule for one of them is refused.
-export function isOwnAddress(model, n) {
-  return (model.localIps || []).some((ip) => parseIPv4(ip) === n);
-}
+import { Controller, checkPageName } from './base.js';
+import { ShareRuleDialog } from './shaadd.js';
+import { BoundList, RuleEditing, actionCaption } from './lists.js';
+import { arrayArg } from '../controls/common.js';
+import { IPRULE_PASS } from '../constants.js';
 
 export class ShaCtrl extends Controller {
   constructor(host, win) {
@@ -28,6 +14,14 @@ export class ShaCtrl extends Controller {
     this._rules = null;
     this._folders = null;
     this._captions = null;
+    this._shareRules = new RuleEditing(this, {
+      table: 'shares',
+      list: () => this._rules,
+      page: () => this._page,
+      dialog: (w, rule) => new ShareRuleDialog(host, w, rule),
+      add: 'OnShareAdd',
+      edit: 'OnShareEdit',
+    });
     this._listen(host.model, 'change', (e) => {
       if (this._rules && (e.detail === 'shares' || e.detail === 'all')) this._rules.refresh();
       if (this._folders && (e.detail === 'folders' || e.detail === 'all')) this._folders.refresh();
@@ -42,7 +36,7 @@ export class ShaCtrl extends Controller {
     this._rules = new BoundList(this, 'CreateShareList', placeholder, captions, widths, {
       source: () => this._host.model.shares,
       row: (r) => [r.ip, actionCaption(this._captions, r.action === IPRULE_PASS)],
-      onOpen: (id) => this._edit(id),
+      onOpen: (id) => this._shareRules.open(id),
     });
     return this._ok(true);
   }
@@ -63,20 +57,15 @@ export class ShaCtrl extends Controller {
   }
 
   OnShareAdd() {
-    if (this._host.model.isFull('shares')) return this._fail(VD_ERROR_OVER_MAX_RULE);
-    this._openDialog(this._page, 'OnShareAdd', (w) => new ShareRuleDialog(this._host, w, null));
-    return this._ok(true);
+    return this._shareRules.add();
   }
 
   OnShareEdit() {
-    const ids = this._rules ? this._rules.selectedIds() : [];
-    if (ids.length === 1) this._edit(ids[0]);
-    return this._ok(ids.length === 1);
+    return this._shareRules.edit();
   }
 
   OnShareDel() {
-    this._host.model.remove('shares', this._rules ? this._rules.selectedIds() : []);
-    return this._ok(true);
+    return this._shareRules.del();
   }
 
   GetSelectedRuleCount() {
@@ -92,72 +81,8 @@ export class ShaCtrl extends Controller {
     return this._ok(true);
   }
 
-  _edit(id) {
-    const rule = this._host.model.byId('shares', id);
-    if (rule) this._openDialog(this._page, 'OnShareEdit', (w) => new ShareRuleDialog(this._host, w, rule));
-  }
-
   _documentChanged() {
     this._rules = null;
     this._folders = null;
-  }
-}
-
-export class ShareRuleDialog extends RuleDialogObject {
-  constructor(host, win, rule) {
-    super(host, 'shaadd', win, { add: !rule });
-    this._rule = rule;
-    this._action = rule ? rule.action : IPRULE_PASS;
-    this._ip = null;
-  }
-
-  CreateIpCtrls(placeholder) {
-    placeholderArg(placeholder, 'CreateIpCtrls');
-    this._ip = new IpControl(placeholder, this._rule ? this._rule.ip : '');
-    return this._ok(true);
-  }
-
-  get RuleAction() {
-    return this._action;
-  }
-
-  set RuleAction(value) {
-    this._action = Number(value) ? 1 : 0;
-  }
-
-  CheckValidAddr() {
-    const code = this._check();
-    return code ? this._fail(code) : this._ok(true);
-  }
-
-  // The address in the input as the console stores it ("192.168.000.020" is 192.168.0.20),
-  // or null when it is not an address.
-  _address() {
-    const n = parseIPv4(this._ip ? this._ip.value : '');
-    return n === null ? null : { n, ip: formatIPv4(n) };
-  }
-
-  _check() {
-    const a = this._address();
-    if (!a || a.n === 0) return ERROR_INVALID_PARAMETER;
-    if (isOwnAddress(this._host.model, a.n)) return VD_ERROR_SHAREADD_LOCALIP;
-    // The rule being edited is not a duplicate of itself.
-    const dup = this._host.model.duplicateOf('shares', { ip: a.ip }, this._rule ? this._rule.id : 0);
-    return dup ? ERROR_ALREADY_EXISTS : 0;
-  }
-
-  _commit() {
-    const code = this._check();
-    if (code) return this._fail(code);
-    const m = this._host.model;
-    const fields = { ip: this._address().ip, action: this._action };
-    if (this._rule) m.update('shares', this._rule.id, fields);
-    else if (m.isFull('shares')) return this._fail(VD_ERROR_OVER_MAX_RULE);
-    else m.add('shares', fields);
-    return true;
-  }
-
-  _documentChanged() {
-    this._ip = null;
   }
 }

@@ -3,11 +3,9 @@
 
 import { openPage, hostWith } from '../lib/harness.mjs';
 
-// The error code with which the add dialog's program check reports a program that has a
-// rule already.
-export const ERROR_APPADD_ALREADYEXISTS = 0x32843001;
-export const VD_ERROR_OVER_MAX_RULE = 0x32a1e509;
-export const ERROR_ALREADY_EXISTS = 183;
+// The error codes (ERROR_APPADD_ALREADYEXISTS: the add dialog's program check reports a
+// program that has a rule already), from the simulator's one list of them.
+export { ERROR_APPADD_ALREADYEXISTS, VD_ERROR_OVER_MAX_RULE, ERROR_ALREADY_EXISTS } from '../../../host/sim/constants.js';
 
 export function openAppView(locale = 'EN_US', overrides = {}, options = {}) {
   return openPage(`${locale}/APPVIEW.HTM`, { host: hostWith(overrides), ...options });

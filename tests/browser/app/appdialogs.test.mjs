@@ -2,6 +2,8 @@
 // load in every locale, the preselected action, the program reported by the host, the
 // checks before OK and their messages, and the edit dialog's OK.
 
+/* global OnUnload, g_rule_name_sel -- the page's own globals, named in functions that run in the page */
+
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { fn, LOCALES } from '../lib/harness.mjs';
@@ -21,30 +23,26 @@ describe('add program rule dialog: load', () => {
   for (const locale of LOCALES) {
     test(`${locale}: window size, list, callback and action in order`, async () => {
       const p = await openAppAdd(locale);
-      try {
-        assert.deepEqual(await steps(p), [
-          'external.SetWindowSize', 'load', 'external.Initialize', 'external.SetTitle',
-          'external.CreateAppAddList', 'external.Update', 'set external.OnAppSelChange=[function OnAppSelChange]',
-          'get external.RuleAction',
-        ]);
-        const calls = await p.calls({ obj: 'external' });
-        assert.deepEqual(calls[0].args, layoutValue(locale, 'APPADD.HTM'));
-        assert.deepEqual(calls.find((c) => c.member === 'SetTitle').args, ['Kestrix']);
-        const [placeholder, cols, widths] = calls.find((c) => c.member === 'CreateAppAddList').args;
-        assert.equal(placeholder, '[DIV#div_appaddlist]');
-        assert.equal(cols.length, 1);
-        assert.doesNotMatch(cols[0], /\uFFFD|Ã/);
-        assert.deepEqual(widths, layoutValue(locale, 'APPADD.HTM', 'g_appaddlist_widths'));
-        assert.equal(await p.eval(() => g_rule_name_sel), '');
-        assert.equal(await selected(p), '0');
-        // the Browse control calls the host's chooser
-        const m = await mark(p);
-        await p.page.click('a[onclick^="g_appadd.OnFind()"]');
-        assert.deepEqual(await steps(p, m), ['external.OnFind']);
-        assert.deepEqual(p.dialogs, []);
-      } finally {
-        await p.close();
-      }
+      assert.deepEqual(await steps(p), [
+        'external.SetWindowSize', 'load', 'external.Initialize', 'external.SetTitle',
+        'external.CreateAppAddList', 'external.Update', 'set external.OnAppSelChange=[function OnAppSelChange]',
+        'get external.RuleAction',
+      ]);
+      const calls = await p.calls({ obj: 'external' });
+      assert.deepEqual(calls[0].args, layoutValue(locale, 'APPADD.HTM'));
+      assert.deepEqual(calls.find((c) => c.member === 'SetTitle').args, ['Kestrix']);
+      const [placeholder, cols, widths] = calls.find((c) => c.member === 'CreateAppAddList').args;
+      assert.equal(placeholder, '[DIV#div_appaddlist]');
+      assert.equal(cols.length, 1);
+      assert.doesNotMatch(cols[0], /\uFFFD|Ã/);
+      assert.deepEqual(widths, layoutValue(locale, 'APPADD.HTM', 'g_appaddlist_widths'));
+      assert.equal(await p.eval(() => g_rule_name_sel), '');
+      assert.equal(await selected(p), '0');
+      // the Browse control calls the host's chooser
+      const m = await mark(p);
+      await p.page.click('a[onclick^="g_appadd.OnFind()"]');
+      assert.deepEqual(await steps(p, m), ['external.OnFind']);
+      assert.deepEqual(p.dialogs, []);
     });
   }
 
@@ -52,11 +50,7 @@ describe('add program rule dialog: load', () => {
   for (const [action, option] of [[0, '0'], [1, '1'], [2, '0'], [-1, '0'], ['1', '1'], [undefined, '0']]) {
     test(`RuleAction ${JSON.stringify(action)} preselects option ${option}`, async () => {
       const p = await openAppAdd('EN_US', { external: { RuleAction: action } });
-      try {
-        assert.equal(await selected(p), option);
-      } finally {
-        await p.close();
-      }
+      assert.equal(await selected(p), option);
     });
   }
 });
@@ -64,30 +58,22 @@ describe('add program rule dialog: load', () => {
 describe('add program rule dialog: OK', () => {
   test('before any program is chosen: ALERT_APPADD_NULL and no other call', async () => {
     const p = await openAppAdd('EN_US');
-    try {
-      const m = await mark(p);
-      await clickOk(p);
-      assert.deepEqual(await steps(p, m), ['external.ShowMsgBox']);
-      const [text] = await catalogue(p, ['ALERT_APPADD_NULL']);
-      assert.deepEqual(await msgBoxes(p, m), [['external', text, 0]]);
-    } finally {
-      await p.close();
-    }
+    const m = await mark(p);
+    await clickOk(p);
+    assert.deepEqual(await steps(p, m), ['external.ShowMsgBox']);
+    const [text] = await catalogue(p, ['ALERT_APPADD_NULL']);
+    assert.deepEqual(await msgBoxes(p, m), [['external', text, 0]]);
   });
 
   test('an empty name reported by the host leaves no program chosen', async () => {
     const p = await openAppAdd('EN_US');
-    try {
-      await p.invoke('external', 'OnAppSelChange', 'Skype');
-      await p.invoke('external', 'OnAppSelChange', '');
-      const m = await mark(p);
-      await clickOk(p);
-      assert.deepEqual(await steps(p, m), ['external.ShowMsgBox']);
-      const [text] = await catalogue(p, ['ALERT_APPADD_NULL']);
-      assert.deepEqual(await msgBoxes(p, m), [['external', text, 0]]);
-    } finally {
-      await p.close();
-    }
+    await p.invoke('external', 'OnAppSelChange', 'Skype');
+    await p.invoke('external', 'OnAppSelChange', '');
+    const m = await mark(p);
+    await clickOk(p);
+    assert.deepEqual(await steps(p, m), ['external.ShowMsgBox']);
+    const [text] = await catalogue(p, ['ALERT_APPADD_NULL']);
+    assert.deepEqual(await msgBoxes(p, m), [['external', text, 0]]);
   });
 
   // [ErrorCode after a failed check, the message: catalogue key and what follows it]
@@ -102,37 +88,29 @@ describe('add program rule dialog: OK', () => {
       const p = await openAppAdd('EN_US', {
         external: { CheckValidAppName: fn({ returns: false }), ErrorCode: code, RuleAction: 0 },
       });
-      try {
-        await p.invoke('external', 'OnAppSelChange', 'Skype');
-        await chooseAction(p, '1');
-        const m = await mark(p);
-        await clickOk(p);
-        assert.deepEqual(await steps(p, m), ['external.CheckValidAppName', 'get external.ErrorCode', 'external.ShowMsgBox']);
-        const [text] = await catalogue(p, [key]);
-        assert.deepEqual(await msgBoxes(p, m), [['external', text + tail, 0]]);
-        // nothing written, the choice kept
-        assert.equal(await p.eval(() => g_rule_name_sel), 'Skype');
-        assert.deepEqual(await nameShown(p), { text: 'Skype', title: 'Skype' });
-      } finally {
-        await p.close();
-      }
+      await p.invoke('external', 'OnAppSelChange', 'Skype');
+      await chooseAction(p, '1');
+      const m = await mark(p);
+      await clickOk(p);
+      assert.deepEqual(await steps(p, m), ['external.CheckValidAppName', 'get external.ErrorCode', 'external.ShowMsgBox']);
+      const [text] = await catalogue(p, [key]);
+      assert.deepEqual(await msgBoxes(p, m), [['external', text + tail, 0]]);
+      // nothing written, the choice kept
+      assert.equal(await p.eval(() => g_rule_name_sel), 'Skype');
+      assert.deepEqual(await nameShown(p), { text: 'Skype', title: 'Skype' });
     });
   }
 
   for (const [option, value] of [['0', 0], ['1', 1]]) {
     test(`a valid choice writes RuleAction ${value} after the check, then OnOk`, async () => {
       const p = await openAppAdd('EN_US', { external: { RuleAction: 1 - value } });
-      try {
-        await p.invoke('external', 'OnAppSelChange', 'Mozilla Firefox');
-        await chooseAction(p, option);
-        const m = await mark(p);
-        await clickOk(p);
-        assert.deepEqual(await steps(p, m), [
-          'external.CheckValidAppName', `set external.RuleAction=${value}`, 'external.OnOk',
-        ]);
-      } finally {
-        await p.close();
-      }
+      await p.invoke('external', 'OnAppSelChange', 'Mozilla Firefox');
+      await chooseAction(p, option);
+      const m = await mark(p);
+      await clickOk(p);
+      assert.deepEqual(await steps(p, m), [
+        'external.CheckValidAppName', `set external.RuleAction=${value}`, 'external.OnOk',
+      ]);
     });
   }
 
@@ -152,15 +130,11 @@ describe('add program rule dialog: OK', () => {
 
   test('Cancel and the close image call OnCancel with nothing written; unload Uninitialize', async () => {
     const p = await openAppAdd('EN_US');
-    try {
-      const m = await mark(p);
-      await p.page.click('.w420_bt a[onclick^="g_appadd.OnCancel()"]');
-      await p.page.click('.close a');
-      await p.eval(() => OnUnload());
-      assert.deepEqual(await steps(p, m), ['external.OnCancel', 'external.OnCancel', 'external.Uninitialize']);
-    } finally {
-      await p.close();
-    }
+    const m = await mark(p);
+    await p.page.click('.w420_bt a[onclick^="g_appadd.OnCancel()"]');
+    await p.page.click('.close a');
+    await p.eval(() => OnUnload());
+    assert.deepEqual(await steps(p, m), ['external.OnCancel', 'external.OnCancel', 'external.Uninitialize']);
   });
 });
 
@@ -171,36 +145,28 @@ describe('add program rule dialog: the chosen program', () => {
   for (const name of [MARKUP, LONG]) {
     test(`${name === MARKUP ? 'a name with markup' : 'an over-long name'} shows as text, in full as the tooltip`, async () => {
       const p = await openAppAdd('EN_US');
-      try {
-        await p.invoke('external', 'OnAppSelChange', name);
-        assert.deepEqual(await nameShown(p), { text: name, title: name });
-        const el = await p.eval(() => {
-          const e = document.all.rule_name;
-          return {
-            children: e.children.length,
-            cut: e.scrollWidth > e.clientWidth,
-            overflow: e.currentStyle ? e.currentStyle.textOverflow : getComputedStyle(e).textOverflow,
-          };
-        });
-        assert.equal(el.children, 0, 'no element made from the name');
-        assert.equal(el.overflow, 'ellipsis');
-        if (name === LONG) assert.equal(el.cut, true, 'the long name is cut');
-        assert.deepEqual(p.dialogs, []);
-      } finally {
-        await p.close();
-      }
+      await p.invoke('external', 'OnAppSelChange', name);
+      assert.deepEqual(await nameShown(p), { text: name, title: name });
+      const el = await p.eval(() => {
+        const e = document.all.rule_name;
+        return {
+          children: e.children.length,
+          cut: e.scrollWidth > e.clientWidth,
+          overflow: e.currentStyle ? e.currentStyle.textOverflow : getComputedStyle(e).textOverflow,
+        };
+      });
+      assert.equal(el.children, 0, 'no element made from the name');
+      assert.equal(el.overflow, 'ellipsis');
+      if (name === LONG) assert.equal(el.cut, true, 'the long name is cut');
+      assert.deepEqual(p.dialogs, []);
     });
   }
 
   test('the host may report several times; the last name counts', async () => {
     const p = await openAppAdd('EN_US');
-    try {
-      for (const n of ['Skype', 'Outlook Express', 'Mozilla Firefox']) await p.invoke('external', 'OnAppSelChange', n);
-      assert.equal(await p.eval(() => g_rule_name_sel), 'Mozilla Firefox');
-      assert.deepEqual(await nameShown(p), { text: 'Mozilla Firefox', title: 'Mozilla Firefox' });
-    } finally {
-      await p.close();
-    }
+    for (const n of ['Skype', 'Outlook Express', 'Mozilla Firefox']) await p.invoke('external', 'OnAppSelChange', n);
+    assert.equal(await p.eval(() => g_rule_name_sel), 'Mozilla Firefox');
+    assert.deepEqual(await nameShown(p), { text: 'Mozilla Firefox', title: 'Mozilla Firefox' });
   });
 });
 
@@ -219,23 +185,19 @@ describe('edit program rule dialog', () => {
   for (const locale of LOCALES) {
     test(`${locale}: size, reads in order, fields as text`, async () => {
       const p = await openAppEdit(locale, { external: RULE });
-      try {
-        assert.deepEqual(await steps(p), [
-          'external.SetWindowSize', 'load', 'external.Initialize', 'external.SetTitle',
-          'get external.AppName', 'get external.AppExeName', 'get external.AppPath',
-          'get external.AppVersion', 'get external.AppCompany', 'get external.RuleAction',
-        ]);
-        const calls = await p.calls({ obj: 'external' });
-        assert.deepEqual(calls[0].args, layoutValue(locale, 'APPEDIT.HTM'));
-        assert.deepEqual(await fields(p), [RULE.AppName, RULE.AppExeName, RULE.AppPath, RULE.AppVersion, RULE.AppCompany]);
-        assert.equal(await p.eval(() => {
-          const m = document.querySelector('meta[http-equiv="MSThemeCompatible"]');
-          return m && m.content;
-        }), 'Yes');
-        assert.deepEqual(p.dialogs, []);
-      } finally {
-        await p.close();
-      }
+      assert.deepEqual(await steps(p), [
+        'external.SetWindowSize', 'load', 'external.Initialize', 'external.SetTitle',
+        'get external.AppName', 'get external.AppExeName', 'get external.AppPath',
+        'get external.AppVersion', 'get external.AppCompany', 'get external.RuleAction',
+      ]);
+      const calls = await p.calls({ obj: 'external' });
+      assert.deepEqual(calls[0].args, layoutValue(locale, 'APPEDIT.HTM'));
+      assert.deepEqual(await fields(p), [RULE.AppName, RULE.AppExeName, RULE.AppPath, RULE.AppVersion, RULE.AppCompany]);
+      assert.equal(await p.eval(() => {
+        const m = document.querySelector('meta[http-equiv="MSThemeCompatible"]');
+        return m && m.content;
+      }), 'Yes');
+      assert.deepEqual(p.dialogs, []);
     });
   }
 
@@ -245,36 +207,28 @@ describe('edit program rule dialog', () => {
     const p = await openAppEdit('EN_US', {
       external: { ...RULE, AppName: markup, AppPath: long, AppVersion: '', AppCompany: null },
     });
-    try {
-      const [name, , path, version, company] = await fields(p);
-      assert.equal(name, markup);
-      assert.equal(path, long);
-      assert.deepEqual([version, company], ['', '']);
-      const look = await p.eval(() => {
-        const n = document.all.app_name;
-        const box = document.all.app_path.parentNode.parentNode;
-        return {
-          tags: document.all.app_name.children.length + document.all.app_path.children.length,
-          nameCut: n.scrollWidth > n.clientWidth,
-          scrolls: box.scrollWidth > box.clientWidth,
-          pathLines: Math.round(document.all.app_path.getBoundingClientRect().height / 18),
-        };
-      });
-      assert.deepEqual(look, { tags: 0, nameCut: true, scrolls: true, pathLines: 1 });
-    } finally {
-      await p.close();
-    }
+    const [name, , path, version, company] = await fields(p);
+    assert.equal(name, markup);
+    assert.equal(path, long);
+    assert.deepEqual([version, company], ['', '']);
+    const look = await p.eval(() => {
+      const n = document.all.app_name;
+      const box = document.all.app_path.parentNode.parentNode;
+      return {
+        tags: document.all.app_name.children.length + document.all.app_path.children.length,
+        nameCut: n.scrollWidth > n.clientWidth,
+        scrolls: box.scrollWidth > box.clientWidth,
+        pathLines: Math.round(document.all.app_path.getBoundingClientRect().height / 18),
+      };
+    });
+    assert.deepEqual(look, { tags: 0, nameCut: true, scrolls: true, pathLines: 1 });
   });
 
   // [RuleAction read at load, option selected]
   for (const [action, option] of [[0, '0'], [1, '1'], [2, '0'], [-1, '0']]) {
     test(`RuleAction ${action} preselects option ${option}`, async () => {
       const p = await openAppEdit('EN_US', { external: { ...RULE, RuleAction: action } });
-      try {
-        assert.equal(await selected(p), option);
-      } finally {
-        await p.close();
-      }
+      assert.equal(await selected(p), option);
     });
   }
 
@@ -282,54 +236,38 @@ describe('edit program rule dialog', () => {
   for (const [from, option, value] of [[0, '1', 1], [1, '1', 1], [1, '0', 0]]) {
     test(`OK from ${from} with option ${option}: Initialize again on the same document, RuleAction ${value}, OnOk`, async () => {
       const p = await openAppEdit('EN_US', { external: { ...RULE, RuleAction: from } });
-      try {
-        await chooseAction(p, option);
-        const m = await mark(p);
-        await clickOk(p);
-        assert.deepEqual(await steps(p, m), [
-          'external.Initialize', `set external.RuleAction=${value}`, 'external.OnOk',
-        ]);
-        const inits = (await p.calls({ obj: 'external' })).filter((c) => c.member === 'Initialize');
-        assert.deepEqual(inits.map((c) => c.args), [['[document appedit.htm]'], ['[document appedit.htm]']]);
-      } finally {
-        await p.close();
-      }
+      await chooseAction(p, option);
+      const m = await mark(p);
+      await clickOk(p);
+      assert.deepEqual(await steps(p, m), [
+        'external.Initialize', `set external.RuleAction=${value}`, 'external.OnOk',
+      ]);
+      const inits = (await p.calls({ obj: 'external' })).filter((c) => c.member === 'Initialize');
+      assert.deepEqual(inits.map((c) => c.args), [['[document appedit.htm]'], ['[document appedit.htm]']]);
     });
   }
 
   test('a failure at load: "[OnLoad] " alert, no field filled, no option preselected', async () => {
     const p = await openAppEdit('EN_US', { external: { ...RULE, RuleAction: 1, SetTitle: fn({ throws: 'no title bar' }) } });
-    try {
-      assert.deepEqual(p.dialogs.map((d) => d.message), ['[OnLoad] no title bar']);
-      assert.deepEqual(await fields(p), ['', '', '', '', '']);
-      assert.equal(await selected(p), '0');
-      assert.equal((await steps(p)).includes('get external.AppName'), false);
-    } finally {
-      await p.close();
-    }
+    assert.deepEqual(p.dialogs.map((d) => d.message), ['[OnLoad] no title bar']);
+    assert.deepEqual(await fields(p), ['', '', '', '', '']);
+    assert.equal(await selected(p), '0');
+    assert.equal((await steps(p)).includes('get external.AppName'), false);
   });
 
   test('a failure at OK: "[OnOk] " alert, nothing written after it', async () => {
     const second = 'kx.inits = (kx.inits || 0) + 1; if (kx.inits > 1) { var e = new Error("gone"); e.description = "gone"; throw e; }';
     const p = await openAppEdit('EN_US', { external: { ...RULE, Initialize: fn({ script: second }) } });
-    try {
-      const m = await mark(p);
-      await clickOk(p);
-      assert.deepEqual(await steps(p, m), ['external.Initialize', 'alert [OnOk] gone']);
-    } finally {
-      await p.close();
-    }
+    const m = await mark(p);
+    await clickOk(p);
+    assert.deepEqual(await steps(p, m), ['external.Initialize', 'alert [OnOk] gone']);
   });
 
   test('Cancel calls OnCancel; unload Uninitialize', async () => {
     const p = await openAppEdit('EN_US', { external: RULE });
-    try {
-      const m = await mark(p);
-      await p.page.click('.w420_bt a[onclick^="g_appedit.OnCancel()"]');
-      await p.eval(() => OnUnload());
-      assert.deepEqual(await steps(p, m), ['external.OnCancel', 'external.Uninitialize']);
-    } finally {
-      await p.close();
-    }
+    const m = await mark(p);
+    await p.page.click('.w420_bt a[onclick^="g_appedit.OnCancel()"]');
+    await p.eval(() => OnUnload());
+    assert.deepEqual(await steps(p, m), ['external.OnCancel', 'external.Uninitialize']);
   });
 });

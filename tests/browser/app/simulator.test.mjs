@@ -5,7 +5,8 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { AppCtrl } from '../../../host/sim/objects/appctrl.js';
-import { AppAddDialog, AppEditDialog } from '../../../host/sim/objects/appdialogs.js';
+import { AppAddDialog } from '../../../host/sim/objects/appadd.js';
+import { AppEditDialog } from '../../../host/sim/objects/appedit.js';
 import {
   ERROR_APPADD_ALREADYEXISTS, VD_ERROR_OVER_MAX_RULE, APP_ALLOW, APP_BLOCK,
 } from '../../../host/sim/constants.js';

@@ -63,21 +63,17 @@ describe('the record of a window', () => {
     // a message box of the catalogue
     const server = await serve({ preview: true });
     const page = await (await context).newPage();
-    try {
-      await page.setViewportSize(VIEWPORT);
-      const s = await openCatalogue(page, server, 'EN_US');
-      const before = await takeRecord(s.window);
-      await page.evaluate(() => {
-        // the innermost block with the text
-        const t = [...document.querySelectorAll('#gallery-sheet figure div')].filter((e) => /initializing/.test(e.textContent)).pop();
-        t.textContent = t.textContent.replace('initializing', 'initialising');
-      });
-      const d = diffRecords(before, await takeRecord(s.window));
-      assert.equal(d.length, 1, d.join('\n'));
-      assert.match(d[0], /^shell #gallery-sheet>figure\[1\]>div>div\[2\]>div: text "An error occurred while initializing .*" -> "An error occurred while initialising .*"$/);
-    } finally {
-      await page.close();
-    }
+    await page.setViewportSize(VIEWPORT);
+    const s = await openCatalogue(page, server, 'EN_US');
+    const before = await takeRecord(s.window);
+    await page.evaluate(() => {
+      // the innermost block with the text
+      const t = [...document.querySelectorAll('#gallery-sheet figure div')].filter((e) => /initializing/.test(e.textContent)).pop();
+      t.textContent = t.textContent.replace('initializing', 'initialising');
+    });
+    const d = diffRecords(before, await takeRecord(s.window));
+    assert.equal(d.length, 1, d.join('\n'));
+    assert.match(d[0], /^shell #gallery-sheet>figure\[1\]>div>div\[2\]>div: text "An error occurred while initializing .*" -> "An error occurred while initialising .*"$/);
   });
 
   test('a caption that grows out of its button fails the fit check with the pixels; the shipped one fits', async () => {

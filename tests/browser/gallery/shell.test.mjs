@@ -32,27 +32,23 @@ test("every address of the gallery names its day; an address's day is a real one
 test('a missing file, a request cut off and a script error are problems, a box is listed apart; a page not written yet is not', async () => {
   const server = await serve({ preview: true });
   const page = await (await context()).newPage();
-  try {
-    await page.route(/\/23\/EN_US\/__WATCH__\.HTM$/, (r) =>
-      r.fulfill({
-        contentType: 'text/html',
-        body:
-          '<html><body><img src="img/gone.gif"><img src="img/cut.gif">' +
-          '<iframe src="notyet.htm"></iframe>' +
-          '<script>alert("look");</script><script>throw new Error("boom");</script></body></html>',
-      }),
-    );
-    await page.route(/\/img\/cut\.gif$/, (r) => r.abort('connectionreset'));
-    const w = watch(page, (p) => /\/notyet\.htm$/i.test(p));
-    await page.goto(`${server.base}/23/EN_US/__WATCH__.HTM`, { waitUntil: 'load' });
-    w.stop();
-    assert.deepEqual([...w.problems].sort(), [
-      'answer 404 to /23/EN_US/img/gone.gif',
-      'request for /23/EN_US/img/cut.gif failed (net::ERR_CONNECTION_RESET)',
-      'script error: boom',
-    ]);
-    assert.deepEqual(w.boxes, ['alert: look']);
-  } finally {
-    await page.close();
-  }
+  await page.route(/\/23\/EN_US\/__WATCH__\.HTM$/, (r) =>
+    r.fulfill({
+      contentType: 'text/html',
+      body:
+        '<html><body><img src="img/gone.gif"><img src="img/cut.gif">' +
+        '<iframe src="notyet.htm"></iframe>' +
+        '<script>alert("look");</script><script>throw new Error("boom");</script></body></html>',
+    }),
+  );
+  await page.route(/\/img\/cut\.gif$/, (r) => r.abort('connectionreset'));
+  const w = watch(page, (p) => /\/notyet\.htm$/i.test(p));
+  await page.goto(`${server.base}/23/EN_US/__WATCH__.HTM`, { waitUntil: 'load' });
+  w.stop();
+  assert.deepEqual([...w.problems].sort(), [
+    'answer 404 to /23/EN_US/img/gone.gif',
+    'request for /23/EN_US/img/cut.gif failed (net::ERR_CONNECTION_RESET)',
+    'script error: boom',
+  ]);
+  assert.deepEqual(w.boxes, ['alert: look']);
 });

@@ -32,64 +32,60 @@ test('the host double records, answers, throws and tells frames apart', async ()
         Initialize: fn({ throws: 'no document' }),
         Count: fn({ returns: 'first', times: 1, then: 'later', outside: true }),
         Twice: fn({ script: 'return args[0] * 2;', outside: true }),
-        GetSecCtrl: fn({ returns: obj('sec') }),
+        GetSecCtrl: fn({ returns: obj('secctrl') }),
       },
-      sec: { SecLevel: 2 },
+      secctrl: { SecLevel: 2 },
     }),
     fixtures: {
       'EN_US/__DOUBLE__.HTM': PAGE,
       'EN_US/__INNER__.HTM': '<html><body><script>window.external.SetTitle("inner", [1, "a"]);</script></body></html>',
     },
   });
-  try {
-    await p.waitForFrame('inner', /__inner__\.htm$/i);
-    const out = await p.eval(() => window.out);
-    assert.deepEqual(out, {
-      ips: true,
-      ctrl: 2,
-      desc: 'no document',
-      msg: 'no document',
-      unknown: NOT_SUPPORTED,
-      readOnly: NOT_SUPPORTED,
-      writeOnly: NOT_SUPPORTED,
-      first: 'first',
-      second: 'later',
-      scripted: 42,
-    });
-    await p.invoke('sec', 'OnLevelChange', 1);
-    assert.equal(await p.eval(() => window.out.level), 1);
+  await p.waitForFrame('inner', /__inner__\.htm$/i);
+  const out = await p.eval(() => window.out);
+  assert.deepEqual(out, {
+    ips: true,
+    ctrl: 2,
+    desc: 'no document',
+    msg: 'no document',
+    unknown: NOT_SUPPORTED,
+    readOnly: NOT_SUPPORTED,
+    writeOnly: NOT_SUPPORTED,
+    first: 'first',
+    second: 'later',
+    scripted: 42,
+  });
+  await p.invoke('secctrl', 'OnLevelChange', 1);
+  assert.equal(await p.eval(() => window.out.level), 1);
 
-    const j = await p.journal();
-    const inner = j.filter((e) => e.from === '__inner__.htm' && e.type === 'call');
-    assert.deepEqual(inner.map((e) => [e.member, e.args]), [['SetTitle', ['inner', [1, 'a']]]]);
-    const mine = j.filter((e) => e.from === '__double__.htm' && e.type !== 'load');
-    assert.deepEqual(
-      mine.map((e) => `${e.type} ${e.obj}.${e.member}`),
-      [
-        'get external.OptUseIps',
-        'call external.GetSecCtrl',
-        'get sec.SecLevel',
-        'call external.GetSecCtrl',
-        'set sec.OnLevelChange',
-        'call external.Initialize',
-        'get external.Nothing',
-        'set external.OptUseIps',
-        'call external.GetSecCtrl',
-        'get sec.OnLevelChange',
-        'call external.Count',
-        'call external.Count',
-        'call external.Twice',
-      ],
-    );
-    assert.deepEqual(
-      mine.filter((e) => e.refused).map((e) => `${e.type} ${e.obj}.${e.member}`),
-      ['get external.Nothing', 'set external.OptUseIps', 'get sec.OnLevelChange'],
-    );
-    assert.deepEqual(mine.find((e) => e.member === 'Initialize').args, ['[document __double__.htm]']);
-    assert.equal(mine.find((e) => e.type === 'set').value, '[function OnLevelChange]');
-  } finally {
-    await p.close();
-  }
+  const j = await p.journal();
+  const inner = j.filter((e) => e.from === '__inner__.htm' && e.type === 'call');
+  assert.deepEqual(inner.map((e) => [e.member, e.args]), [['SetTitle', ['inner', [1, 'a']]]]);
+  const mine = j.filter((e) => e.from === '__double__.htm' && e.type !== 'load');
+  assert.deepEqual(
+    mine.map((e) => `${e.type} ${e.obj}.${e.member}`),
+    [
+      'get external.OptUseIps',
+      'call external.GetSecCtrl',
+      'get secctrl.SecLevel',
+      'call external.GetSecCtrl',
+      'set secctrl.OnLevelChange',
+      'call external.Initialize',
+      'get external.Nothing',
+      'set external.OptUseIps',
+      'call external.GetSecCtrl',
+      'get secctrl.OnLevelChange',
+      'call external.Count',
+      'call external.Count',
+      'call external.Twice',
+    ],
+  );
+  assert.deepEqual(
+    mine.filter((e) => e.refused).map((e) => `${e.type} ${e.obj}.${e.member}`),
+    ['get external.Nothing', 'set external.OptUseIps', 'get secctrl.OnLevelChange'],
+  );
+  assert.deepEqual(mine.find((e) => e.member === 'Initialize').args, ['[document __double__.htm]']);
+  assert.equal(mine.find((e) => e.type === 'set').value, '[function OnLevelChange]');
 });
 
 test('alerts reach the journal in order and are answered', async () => {
@@ -100,20 +96,16 @@ test('alerts reach the journal in order and are answered', async () => {
     },
     onDialog: (d) => d.type !== 'confirm',
   });
-  try {
-    const j = (await p.journal()).filter((e) => e.type !== 'load');
-    assert.deepEqual(
-      j.map((e) => e.text || e.member),
-      ['OnHelp', 'one', 'two', 'OnHelp'],
-    );
-    assert.equal(await p.eval(() => window.r), false);
-    assert.deepEqual(p.dialogs, [
-      { type: 'alert', message: 'one' },
-      { type: 'confirm', message: 'two' },
-    ]);
-  } finally {
-    await p.close();
-  }
+  const j = (await p.journal()).filter((e) => e.type !== 'load');
+  assert.deepEqual(
+    j.map((e) => e.text || e.member),
+    ['OnHelp', 'one', 'two', 'OnHelp'],
+  );
+  assert.equal(await p.eval(() => window.r), false);
+  assert.deepEqual(p.dialogs, [
+    { type: 'alert', message: 'one' },
+    { type: 'confirm', message: 'two' },
+  ]);
 });
 
 test('openInParent: the page runs in frm_view of a parent that records OnLevelChange', async () => {
@@ -123,33 +115,29 @@ test('openInParent: the page runs in frm_view of a parent that records OnLevelCh
 <script type="text/javascript">function OnLoad() { parent.OnLevelChange(g_secctrl.SecLevel); }</script>
 </body></html>`;
   const p = await openInParent('KO_KR', '__LEVEL__.HTM', {
-    host: hostWith({ sec: { SecLevel: 1 } }),
+    host: hostWith({ secctrl: { SecLevel: 1 } }),
     fixtures: { 'KO_KR/__LEVEL__.HTM': page },
   });
-  try {
-    await p.waitForFrame('frm_view', /__level__\.htm$/i);
-    assert.ok(p.child());
-    const j = await p.journal({ type: 'parent' });
-    assert.deepEqual(j.map((e) => [e.member, e.args]), [['OnLevelChange', [1]]]);
-    assert.deepEqual(p.dialogs, []);
-  } finally {
-    await p.close();
-  }
+  await p.waitForFrame('frm_view', /__level__\.htm$/i);
+  assert.ok(p.child());
+  const j = await p.journal({ type: 'parent' });
+  assert.deepEqual(j.map((e) => [e.member, e.args]), [['OnLevelChange', [1]]]);
+  assert.deepEqual(p.dialogs, []);
 });
 
 test('the double is the host contract: its objects and members, and cases held to them', () => {
   const main = defaultHost();
   assert.deepEqual(Object.keys(main.external).sort(), Object.keys(OBJECTS.main.members).sort());
-  assert.deepEqual(Object.keys(main.sec).sort(), Object.keys(OBJECTS.secctrl.members).filter((m) => m !== 'AllowOutbound' && m !== 'OnLevelChange').sort());
-  assert.deepEqual(main.$contract.sec.OnLevelChange, 'callback');
+  assert.deepEqual(Object.keys(main.secctrl).sort(), Object.keys(OBJECTS.secctrl.members).filter((m) => m !== 'AllowOutbound' && m !== 'OnLevelChange').sort());
+  assert.deepEqual(main.$contract.secctrl.OnLevelChange, 'callback');
   // A dialog's page object hands out no controllers.
   const dialog = defaultHost('NETADDPORT.HTM');
   assert.deepEqual(Object.keys(dialog).sort(), ['$contract', 'external']);
   assert.equal(dialog.$contract.external.RulePort, 'read-write');
   const refused = [
-    [() => hostWith({ app: { SelectedCountIp: 2 } }), /the program-rules controller has no member SelectedCountIp/],
+    [() => hostWith({ appctrl: { SelectedCountIp: 2 } }), /the program-rules controller has no member SelectedCountIp/],
     [() => hostWith({ external: { OnOk: fn() } }), /the main window's page object has no member OnOk/],
-    [() => hostWith({ sec: {} }, 'logconfig'), /no host object "sec"/],
+    [() => hostWith({ secctrl: {} }, 'logconfig'), /no host object "secctrl"/],
     [() => hostWith({}, 'NOPAGE.HTM'), /no page object/],
   ];
   for (const [make, message] of refused) assert.throws(make, message);

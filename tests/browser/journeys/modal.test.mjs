@@ -7,8 +7,7 @@ import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPreview, mainReady, waitFor, windowFrame, hostLog } from './preview.mjs';
 
-const OVER_MAX = 0x32a1e509; // VD_ERROR_OVER_MAX_RULE
-const EXISTS = 183; // ERROR_ALREADY_EXISTS
+import { VD_ERROR_OVER_MAX_RULE as OVER_MAX, ERROR_ALREADY_EXISTS as EXISTS } from '../../../host/sim/constants.js';
 
 // tab: the main window's tab of the list page; handler: the list page's function that opens
 // the dialog; dialog: its page object kind; code: the ErrorCode of the failed OnOk;
@@ -27,37 +26,33 @@ describe('modal dialogs: a failed OnOk reaches the page that shows its message',
   for (const c of CASES) {
     test(`${c.dialog} opened by ${c.handler}, OnOk fails with ${c.code}`, async () => {
       const tp = await openPreview('locale=EN_US&level=0');
-      try {
-        const main = await mainReady(tp);
-        await main.evaluate((n) => document.all.a_menu[n].click(), c.tab);
-        const inner = await waitFor('the tab page', async () => {
-          const f = main.childFrames()[0];
-          const ok = f && (await f.evaluate((h) => typeof window[h] === 'function', c.handler).catch(() => false));
-          return ok ? f : null;
-        });
-        await inner.evaluate((h) => setTimeout(() => window[h](), 0), c.handler);
-        const dlg = await waitFor('the dialog', () => windowFrame(tp, 'dialog', c.dialog));
-        await dlg.waitForFunction(() => window.external && typeof window.external.OnOk === 'function');
-        await tp.eval((code) => window.__kestrixHost.faults.add({ object: '*', member: 'OnOk', mode: 'fail', code }), c.code);
-        if (c.quiet) {
-          assert.equal(await dlg.evaluate(() => window.external.OnOk()), false);
-          await new Promise((r) => setTimeout(r, 300));
-          const calls = (await hostLog(tp, { member: c.quiet })).filter((e) => e.how === 'call');
-          assert.deepEqual(calls.map((e) => String(e.result)), ['true'], `${c.quiet} is not answered again`);
-        } else {
-          const expected = await inner.evaluate((m) => window[m], c.message);
-          await dlg.evaluate(() => setTimeout(() => window.external.OnOk(), 0));
-          const box = await waitFor('the message', () => tp.eval(() => window.__kestrixHost.messageBoxes.find((b) => b.answer !== null) || null));
-          assert.ok(box.text.startsWith(expected), `${JSON.stringify(box.text)} is the message ${c.message} (${JSON.stringify(expected)})`);
-        }
-        const open = await tp.eval((d) => window.__kestrixHost.windows.windows.some((w) => w.kind === 'dialog' && w.page === d && w.state !== 'closed'), c.dialog);
-        assert.equal(open, !c.closes, c.closes ? 'the dialog closed' : 'the dialog stays open');
-        if (c.answer) {
-          const calls = (await hostLog(tp, { member: c.answer })).filter((e) => e.how === 'call');
-          assert.deepEqual(calls.map((e) => String(e.result)), ['true', 'false'], `${c.answer}: opened, then answered false`);
-        }
-      } finally {
-        await tp.close();
+      const main = await mainReady(tp);
+      await main.evaluate((n) => document.all.a_menu[n].click(), c.tab);
+      const inner = await waitFor('the tab page', async () => {
+        const f = main.childFrames()[0];
+        const ok = f && (await f.evaluate((h) => typeof window[h] === 'function', c.handler).catch(() => false));
+        return ok ? f : null;
+      });
+      await inner.evaluate((h) => setTimeout(() => window[h](), 0), c.handler);
+      const dlg = await waitFor('the dialog', () => windowFrame(tp, 'dialog', c.dialog));
+      await dlg.waitForFunction(() => window.external && typeof window.external.OnOk === 'function');
+      await tp.eval((code) => window.__kestrixHost.faults.add({ object: '*', member: 'OnOk', mode: 'fail', code }), c.code);
+      if (c.quiet) {
+        assert.equal(await dlg.evaluate(() => window.external.OnOk()), false);
+        await new Promise((r) => setTimeout(r, 300));
+        const calls = (await hostLog(tp, { member: c.quiet })).filter((e) => e.how === 'call');
+        assert.deepEqual(calls.map((e) => String(e.result)), ['true'], `${c.quiet} is not answered again`);
+      } else {
+        const expected = await inner.evaluate((m) => window[m], c.message);
+        await dlg.evaluate(() => setTimeout(() => window.external.OnOk(), 0));
+        const box = await waitFor('the message', () => tp.eval(() => window.__kestrixHost.messageBoxes.find((b) => b.answer !== null) || null));
+        assert.ok(box.text.startsWith(expected), `${JSON.stringify(box.text)} is the message ${c.message} (${JSON.stringify(expected)})`);
+      }
+      const open = await tp.eval((d) => window.__kestrixHost.windows.windows.some((w) => w.kind === 'dialog' && w.page === d && w.state !== 'closed'), c.dialog);
+      assert.equal(open, !c.closes, c.closes ? 'the dialog closed' : 'the dialog stays open');
+      if (c.answer) {
+        const calls = (await hostLog(tp, { member: c.answer })).filter((e) => e.how === 'call');
+        assert.deepEqual(calls.map((e) => String(e.result)), ['true', 'false'], `${c.answer}: opened, then answered false`);
       }
     });
   }

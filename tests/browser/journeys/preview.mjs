@@ -3,6 +3,7 @@
 // call log.
 
 import { openPage, serve, PATIENCE_MS } from '../lib/harness.mjs';
+import { clickAndWatch } from '../lib/navigation.mjs';
 
 export { PATIENCE_MS };
 
@@ -81,8 +82,10 @@ export function tabs(main) {
   });
 }
 
+// Clicks tab n of the main window (the element's click(), as a script does); resolves with the
+// paths of the navigations the click started (lib/navigation.mjs).
 export function clickTab(main, n) {
-  return main.evaluate((i) => document.all.a_menu[i].click(), n);
+  return clickAndWatch(main, `#a_menu >> nth=${n}`, { element: true });
 }
 
 export function hostWindows(tp) {

@@ -8,7 +8,7 @@ import { parseIPv4 } from '../../../host/sim/model.js';
 import { HostObject, hostError } from '../../../host/sim/hostobject.js';
 import { checkPageName } from '../../../host/sim/objects/base.js';
 import { SecCtrl } from '../../../host/sim/objects/secctrl.js';
-import { PortRuleDialog } from '../../../host/sim/objects/netdialogs.js';
+import { PortRuleDialog } from '../../../host/sim/objects/netaddport.js';
 import { msgBox } from '../../../host/sim/msgbox.js';
 import { fakeHost, fakeWindow } from '../lib/simhost.mjs';
 

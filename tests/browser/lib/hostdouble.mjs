@@ -5,8 +5,8 @@
 // A case describes the objects as plain data:
 //
 //   {
-//     external: { OptUseIps: true, GetSecCtrl: fn({ returns: obj('sec') }), ... },
-//     sec:      { SecLevel: 2, Update: fn() },
+//     external: { OptUseIps: true, GetSecCtrl: fn({ returns: obj('secctrl') }), ... },
+//     secctrl:  { SecLevel: 2, Update: fn() },
 //   }
 //
 // - a plain value is a property: reads return it, writes by the page replace
@@ -22,8 +22,9 @@
 //              the method returns `then` (default undefined)
 // - the objects and their members are those of the host contract
 //   (host/contract.js): "external" is the page object of the page under test
-//   (the main window's unless hostWith is told another page), "app", "net",
-//   "sha", "ips", "sec" and "log" the controllers it hands out. A case that
+//   (the main window's unless hostWith is told another page), "appctrl",
+//   "netctrl", "shactrl", "ipsctrl", "secctrl" and "logctrl" the controllers it
+//   hands out, by their names in the contract (and in the simulator's call log). A case that
 //   names a member its object does not have is refused when it is made,
 //   unless it is a method marked fn({ outside: true, ... }) (tests of the
 //   double itself);
@@ -48,7 +49,7 @@
 // `from` is the lower-case file name of the frame's document ("main.htm").
 // Arguments are recorded as data: documents as "[document main.htm]",
 // elements as "[DIV#id]", functions as "[function name]", objects of the
-// double as "[host sec]".
+// double as "[host secctrl]".
 
 import { OBJECTS, PAGES, CONTROLLERS } from '../../../host/contract.js';
 
@@ -60,8 +61,8 @@ export function obj(name) {
   return { $obj: name };
 }
 
-// The double's name of a controller: its kind without "ctrl" ("sec").
-const doubleName = (kind) => (CONTROLLERS[kind] ? kind.replace(/ctrl$/, '') : 'external');
+// The double's name of a controller: its kind in the contract ("secctrl").
+const doubleName = (kind) => (CONTROLLERS[kind] ? kind : 'external');
 
 // What the double answers where a case says nothing: every other method of the contract
 // returns undefined, every other property reads as undefined until the page writes it.
@@ -193,12 +194,16 @@ export function installHostDouble(cfg) {
     if (owner.has(v)) return '[host ' + owner.get(v) + ']';
     try {
       if (v.__kxName) return '[host ' + v.__kxName + ']';
-    } catch (e) {}
+    } catch (e) {
+      // an object of another origin: not one of the host's
+    }
     if (v.nodeType === 9) {
       var p = '';
       try {
         p = String(v.location.pathname).split('/').pop().toLowerCase();
-      } catch (e) {}
+      } catch (e) {
+        // a document of another origin: shown without its name
+      }
       return '[document ' + p + ']';
     }
     if (v.nodeType === 1) return '[' + v.tagName + (v.id ? '#' + v.id : '') + ']';

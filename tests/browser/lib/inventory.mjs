@@ -10,6 +10,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { buildDir } from './server.mjs';
+import { browserCharsetName } from '../../../host/inventory.js';
 
 function load() {
   const skin = path.join(buildDir(), 'skin');
@@ -79,10 +80,11 @@ export function declaredCharset(name) {
 // A folder written in plain ASCII declares no set the browser knows, so the
 // browser's default, windows-1252, applies.
 export function browserCharset(name) {
-  const cs = String(locale(name)?.charset || '').toLowerCase();
-  const known = { ascii: 'windows-1252', 'windows-1252': 'windows-1252', 'euc-jp': 'EUC-JP', 'euc-kr': 'EUC-KR', shift_jis: 'Shift_JIS' };
-  if (!known[cs]) throw new Error(`${name}: no browser name for the character set "${cs}"`);
-  return known[cs];
+  try {
+    return browserCharsetName(locale(name)?.charset);
+  } catch (e) {
+    throw new Error(`${name}: ${e.message}`);
+  }
 }
 
 // A value of the layout table (`skin inventory --json`, "layout") for a

@@ -34,6 +34,7 @@ export async function openPage(path, options = {}) {
   const srv = await serve({ preview: !!options.preview });
   const page = await takePage();
   const tp = new TestPage(page, srv);
+  if (testPages) testPages.add(tp);
   for (const re of options.expectFailedRequests || []) tp.expectFailedRequest(re);
   for (const re of options.expectPageErrors || []) tp.expectPageError(re);
   try {
@@ -50,6 +51,21 @@ export async function openPage(path, options = {}) {
     throw e;
   }
   return tp;
+}
+
+// The pages opened while a test runs: the harness closes them when the test ends (a test
+// need not close what it opened; closing one earlier, to take its tab for the next, is fine).
+// A page opened outside a test (in a before() hook) is the file's to close.
+let testPages = null;
+
+export function beginTestPages() {
+  testPages = new Set();
+}
+
+export async function closeTestPages() {
+  const pages = testPages || new Set();
+  testPages = null;
+  for (const tp of pages) await tp.close();
 }
 
 // Opens a page that needs a parent window (a tab page calls
@@ -233,7 +249,7 @@ export class TestPage {
     );
   }
 
-  // The host double's journal, optionally filtered: journal({ type: 'call', obj: 'sec' }).
+  // The host double's journal, optionally filtered: journal({ type: 'call', obj: 'secctrl' }).
   async journal(filter = {}) {
     const all = await this.page.evaluate(() => (window.__kx ? window.__kx.journal : null));
     if (!all) return [];
@@ -284,7 +300,7 @@ export class TestPage {
   }
 
   // Drives a member of the double from outside, as the host would: e.g.
-  // invoke('sec', 'OnLevelChange', 2) calls the callback the page stored.
+  // invoke('secctrl', 'OnLevelChange', 2) calls the callback the page stored.
   invoke(objName, member, ...args) {
     return this.page.evaluate(
       ([o, m, a]) => {

@@ -40,17 +40,13 @@ describe('pages outside the module', () => {
     const plain = await serve({ preview: false });
     const ctx = await context();
     const p = await ctx.newPage();
-    try {
-      const answer = await p.goto(`${plain.base}/`);
-      assert.equal(answer.status(), 200);
-      const text = await p.innerText('body');
-      assert.match(text, /skin serve/);
-      assert.match(text, /VDSkin\.dll/);
-      assert.match(text, /--preview/);
-      await p.click('a[href="/23/EN_US/MAIN.HTM"]');
-      await p.waitForURL(/\/23\/EN_US\/MAIN\.HTM$/);
-    } finally {
-      await p.close();
-    }
+    const answer = await p.goto(`${plain.base}/`);
+    assert.equal(answer.status(), 200);
+    const text = await p.innerText('body');
+    assert.match(text, /skin serve/);
+    assert.match(text, /VDSkin\.dll/);
+    assert.match(text, /--preview/);
+    await p.click('a[href="/23/EN_US/MAIN.HTM"]');
+    await p.waitForURL(/\/23\/EN_US\/MAIN\.HTM$/);
   });
 });

@@ -10,8 +10,8 @@ import { openLogPage } from './log.mjs';
 
 // [page, link selector, host call it makes, the answering member's object]
 const LINKS = [
-  ['LOGVIEW.HTM', '.btn3 a', 'log.Update', 'log', 'Update'],
-  ['LOGVIEW.HTM', '#div_loglist ~ div a', 'log.OnLogConfig', 'log', 'OnLogConfig'],
+  ['LOGVIEW.HTM', '.btn3 a', 'logctrl.Update', 'logctrl', 'Update'],
+  ['LOGVIEW.HTM', '#div_loglist ~ div a', 'logctrl.OnLogConfig', 'logctrl', 'OnLogConfig'],
   ['LOGCONFIG.HTM', '.close a', 'external.OnCancel', 'external', 'OnCancel'],
   ['LOGCONFIG.HTM', '.btn li:nth-child(1) a', 'external.OnOk', 'external', 'OnOk'],
   ['LOGCONFIG.HTM', '.btn li:nth-child(2) a', 'external.OnCancel', 'external', 'OnCancel'],

@@ -29,13 +29,9 @@ describe('log settings: the host\'s option', () => {
   for (const [option, want] of OPTIONS) {
     test(`LogOption ${JSON.stringify(option)}: ${want.length ? `button ${want[0]} checked` : 'nothing checked'}`, async () => {
       const p = await openLogPage('EN_US', 'LOGCONFIG.HTM', { external: { LogOption: option } });
-      try {
-        assert.deepEqual(await uses(p, 'logconfig.htm'), START);
-        assert.deepEqual(await checked(p), want);
-        assert.deepEqual(p.dialogs, []);
-      } finally {
-        await p.close();
-      }
+      assert.deepEqual(await uses(p, 'logconfig.htm'), START);
+      assert.deepEqual(await checked(p), want);
+      assert.deepEqual(p.dialogs, []);
     });
   }
 
@@ -43,13 +39,9 @@ describe('log settings: the host\'s option', () => {
     const p = await openLogPage('EN_US', 'LOGCONFIG.HTM', {
       external: { LogOption: 0, Update: fn({ script: 'kx.state.external.LogOption = 3;' }) },
     });
-    try {
-      assert.deepEqual(await checked(p), [3]);
-      const calls = await p.calls();
-      assert.deepEqual(calls.slice(0, 3).map((c) => c.args), [layoutValue('EN_US', 'LOGCONFIG.HTM'), ['[document logconfig.htm]'], ['Kestrix']]);
-    } finally {
-      await p.close();
-    }
+    assert.deepEqual(await checked(p), [3]);
+    const calls = await p.calls();
+    assert.deepEqual(calls.slice(0, 3).map((c) => c.args), [layoutValue('EN_US', 'LOGCONFIG.HTM'), ['[document logconfig.htm]'], ['Kestrix']]);
   });
 });
 
@@ -65,14 +57,10 @@ describe('log settings: OK and Cancel', () => {
   for (const [what, option, button, after] of OK) {
     test(`OK: ${what}`, async () => {
       const p = await openLogPage('EN_US', 'LOGCONFIG.HTM', { external: { LogOption: option } });
-      try {
-        if (button !== null) await pick(p, button);
-        await ok(p);
-        assert.deepEqual((await uses(p, 'logconfig.htm')).slice(START.length), after);
-        assert.deepEqual(p.dialogs, []);
-      } finally {
-        await p.close();
-      }
+      if (button !== null) await pick(p, button);
+      await ok(p);
+      assert.deepEqual((await uses(p, 'logconfig.htm')).slice(START.length), after);
+      assert.deepEqual(p.dialogs, []);
     });
   }
 
@@ -101,15 +89,11 @@ describe('log settings: OK and Cancel', () => {
       const p = await openLogPage('EN_US', 'LOGCONFIG.HTM', {
         external: { LogOption: 1, Apply: fn({ returns: result }) },
       });
-      try {
-        await pick(p, 3);
-        await ok(p);
-        assert.deepEqual((await uses(p, 'logconfig.htm')).slice(START.length), after);
-        assert.deepEqual(await checked(p), [3], 'the choice stays');
-        assert.deepEqual(p.dialogs, []);
-      } finally {
-        await p.close();
-      }
+      await pick(p, 3);
+      await ok(p);
+      assert.deepEqual((await uses(p, 'logconfig.htm')).slice(START.length), after);
+      assert.deepEqual(await checked(p), [3], 'the choice stays');
+      assert.deepEqual(p.dialogs, []);
     });
   }
 
@@ -117,17 +101,13 @@ describe('log settings: OK and Cancel', () => {
     const p = await openLogPage('EN_US', 'LOGCONFIG.HTM', {
       external: { LogOption: 1, Apply: fn({ returns: false, times: 1, then: true }) },
     });
-    try {
-      await pick(p, 0);
-      await ok(p);
-      await ok(p);
-      assert.deepEqual((await uses(p, 'logconfig.htm')).slice(START.length), [
-        'set external.LogOption="0"', 'external.Apply',
-        'set external.LogOption="0"', 'external.Apply', 'external.OnOk',
-      ]);
-    } finally {
-      await p.close();
-    }
+    await pick(p, 0);
+    await ok(p);
+    await ok(p);
+    assert.deepEqual((await uses(p, 'logconfig.htm')).slice(START.length), [
+      'set external.LogOption="0"', 'external.Apply',
+      'set external.LogOption="0"', 'external.Apply', 'external.OnOk',
+    ]);
   });
 });
 
@@ -144,26 +124,18 @@ describe('log settings: failures', () => {
       const p = await openLogPage('EN_US', 'LOGCONFIG.HTM', {
         external: { LogOption: 2, [member]: fn({ throws: `${member} failed` }) },
       });
-      try {
-        if (handler === 'OnOk') await ok(p);
-        const text = `[${handler}] ${member} failed`;
-        assert.deepEqual(await uses(p, 'logconfig.htm'), [...done, `alert: ${text}`]);
-        assert.deepEqual(p.dialogs.map((d) => d.message), [text]);
-        if (handler === 'OnOk') assert.deepEqual(await checked(p), [2]);
-      } finally {
-        await p.close();
-      }
+      if (handler === 'OnOk') await ok(p);
+      const text = `[${handler}] ${member} failed`;
+      assert.deepEqual(await uses(p, 'logconfig.htm'), [...done, `alert: ${text}`]);
+      assert.deepEqual(p.dialogs.map((d) => d.message), [text]);
+      if (handler === 'OnOk') assert.deepEqual(await checked(p), [2]);
     });
   }
 
   test('unload calls Uninitialize', async () => {
     const p = await openHeld('EN_US', 'LOGCONFIG.HTM', { external: { LogOption: 2 } });
-    try {
-      await unloadHeld(p);
-      assert.deepEqual((await uses(p, 'logconfig.htm')).slice(START.length), ['external.Uninitialize']);
-    } finally {
-      await p.close();
-    }
+    await unloadHeld(p);
+    assert.deepEqual((await uses(p, 'logconfig.htm')).slice(START.length), ['external.Uninitialize']);
   });
 });
 
@@ -173,43 +145,39 @@ describe('log settings in each locale', () => {
     const [width, height] = layoutValue(locale, 'LOGCONFIG.HTM');
     test(`${locale}: texts, buttons in value order, size, fit and character set`, async () => {
       const p = await openLogPage(locale, 'LOGCONFIG.HTM', { external: { LogOption: 2 } }, { viewport: { width, height } });
-      try {
-        const got = await p.eval(() => {
-          const text = (el) => el && el.innerText.replace(/\s+/g, ' ').trim();
-          const q = (s) => document.querySelector(s);
-          const b = document.getElementsByName('log_option');
-          const buttons = [];
-          for (let i = 0; i < b.length; i++) {
-            buttons.push([b[i].type, b[i].value, text(document.querySelector(`label[for=${b[i].id}]`)), b[i].defaultChecked]);
-          }
-          return {
-            // the frame fits the window it asks for: nothing to scroll, the button bar inside
-            fits: [document.documentElement.scrollWidth, document.documentElement.scrollHeight,
-              q('.w325_bt').getBoundingClientRect().bottom <= innerHeight],
-            title: document.title,
-            charset: document.characterSet,
-            scripts: Array.from(document.scripts).map((s) => s.getAttribute('src')).filter(Boolean),
-            caption: text(q('.w325_top .title')),
-            buttons,
-            bar: Array.from(document.querySelectorAll('.w325_bt .btn a')).map(text),
-            catalogue: typeof g_log_category,
-          };
-        });
-        assert.deepEqual(got, {
-          fits: [width, height, true],
-          title: 'Kestrix',
-          charset: browserCharset(locale),
-          scripts: ['js/common.js', 'js/logconfig.js'],
-          caption: L.settings,
-          buttons: L.options.map((o, i) => ['radio', String(i), o, false]),
-          bar: [L.ok, L.cancel],
-          catalogue: 'undefined',
-        });
-        assert.deepEqual(await checked(p), [2]);
-        assert.deepEqual((await p.calls({ member: 'SetWindowSize' }))[0].args, [width, height]);
-      } finally {
-        await p.close();
-      }
+      const got = await p.eval(() => {
+        const text = (el) => el && el.innerText.replace(/\s+/g, ' ').trim();
+        const q = (s) => document.querySelector(s);
+        const b = document.getElementsByName('log_option');
+        const buttons = [];
+        for (let i = 0; i < b.length; i++) {
+          buttons.push([b[i].type, b[i].value, text(document.querySelector(`label[for=${b[i].id}]`)), b[i].defaultChecked]);
+        }
+        return {
+          // the frame fits the window it asks for: nothing to scroll, the button bar inside
+          fits: [document.documentElement.scrollWidth, document.documentElement.scrollHeight,
+            q('.w325_bt').getBoundingClientRect().bottom <= innerHeight],
+          title: document.title,
+          charset: document.characterSet,
+          scripts: Array.from(document.scripts).map((s) => s.getAttribute('src')).filter(Boolean),
+          caption: text(q('.w325_top .title')),
+          buttons,
+          bar: Array.from(document.querySelectorAll('.w325_bt .btn a')).map(text),
+          catalogue: typeof g_log_category,
+        };
+      });
+      assert.deepEqual(got, {
+        fits: [width, height, true],
+        title: 'Kestrix',
+        charset: browserCharset(locale),
+        scripts: ['js/common.js', 'js/logconfig.js'],
+        caption: L.settings,
+        buttons: L.options.map((o, i) => ['radio', String(i), o, false]),
+        bar: [L.ok, L.cancel],
+        catalogue: 'undefined',
+      });
+      assert.deepEqual(await checked(p), [2]);
+      assert.deepEqual((await p.calls({ member: 'SetWindowSize' }))[0].args, [width, height]);
     });
   }
 });
@@ -220,23 +188,19 @@ describe('log settings: each button beside its caption', () => {
   for (const locale of LOCALES) {
     test(`${locale}: a gap between every button and its caption, both on one middle line`, async () => {
       const p = await openLogPage(locale, 'LOGCONFIG.HTM', { external: { LogOption: 2 } });
-      try {
-        const rows = await p.eval(() => Array.from(document.getElementsByName('log_option')).map((b) => {
-          const r = b.getBoundingClientRect();
-          const l = document.querySelector(`label[for=${b.id}]`);
-          // the caption's text itself, without the label's padding
-          const range = document.createRange();
-          range.selectNodeContents(l);
-          const t = range.getBoundingClientRect();
-          return { gap: Math.round(t.left - r.right), middle: Math.abs((r.top + r.bottom) / 2 - (t.top + t.bottom) / 2) };
-        }));
-        assert.equal(rows.length, 4);
-        for (const [i, r] of rows.entries()) {
-          assert.ok(r.gap >= 3 && r.gap <= 8, `button ${i}: ${r.gap} px to its caption`);
-          assert.ok(r.middle <= 2, `button ${i}: middles ${r.middle} px apart`);
-        }
-      } finally {
-        await p.close();
+      const rows = await p.eval(() => Array.from(document.getElementsByName('log_option')).map((b) => {
+        const r = b.getBoundingClientRect();
+        const l = document.querySelector(`label[for=${b.id}]`);
+        // the caption's text itself, without the label's padding
+        const range = document.createRange();
+        range.selectNodeContents(l);
+        const t = range.getBoundingClientRect();
+        return { gap: Math.round(t.left - r.right), middle: Math.abs((r.top + r.bottom) / 2 - (t.top + t.bottom) / 2) };
+      }));
+      assert.equal(rows.length, 4);
+      for (const [i, r] of rows.entries()) {
+        assert.ok(r.gap >= 3 && r.gap <= 8, `button ${i}: ${r.gap} px to its caption`);
+        assert.ok(r.middle <= 2, `button ${i}: middles ${r.middle} px apart`);
       }
     });
   }

@@ -2,6 +2,8 @@
 // its start, each field by its value (shown, or its label alone), host text shown as text,
 // the cut file name, and each locale's texts.
 
+/* global g_log_action, g_log_category -- the page's own globals, named in functions that run in the page */
+
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { fn, LOCALES } from '../lib/harness.mjs';
@@ -46,32 +48,24 @@ function shown(p) {
 describe('log detail: start', () => {
   test('window size first, then Initialize, SetTitle and each field in the table\'s order', async () => {
     const p = await openLogPage('EN_US', 'LOGDETAIL.HTM', { external: ENTRY });
-    try {
-      assert.deepEqual(await uses(p, 'logdetail.htm'), [
-        'external.SetWindowSize', 'external.Initialize', 'external.SetTitle',
-        ...READS.map((m) => `get external.${m}`),
-      ]);
-      const calls = await p.calls();
-      assert.deepEqual(calls.map((c) => c.args), [layoutValue('EN_US', 'LOGDETAIL.HTM'), ['[document logdetail.htm]'], ['Kestrix']]);
-      assert.deepEqual(await shown(p), SHOWN);
-      assert.deepEqual(p.dialogs, []);
-    } finally {
-      await p.close();
-    }
+    assert.deepEqual(await uses(p, 'logdetail.htm'), [
+      'external.SetWindowSize', 'external.Initialize', 'external.SetTitle',
+      ...READS.map((m) => `get external.${m}`),
+    ]);
+    const calls = await p.calls();
+    assert.deepEqual(calls.map((c) => c.args), [layoutValue('EN_US', 'LOGDETAIL.HTM'), ['[document logdetail.htm]'], ['Kestrix']]);
+    assert.deepEqual(await shown(p), SHOWN);
+    assert.deepEqual(p.dialogs, []);
   });
 
   test('OK and the close button call the page object directly; unload calls Uninitialize', async () => {
     const p = await openHeld('EN_US', 'LOGDETAIL.HTM', { external: ENTRY });
-    try {
-      const f = p.child();
-      await f.click('.w420_bt .btn a');
-      await f.click('.close img');
-      await unloadHeld(p);
-      const u = await uses(p, 'logdetail.htm');
-      assert.deepEqual(u.slice(3 + READS.length), ['external.OnOk', 'external.OnCancel', 'external.Uninitialize']);
-    } finally {
-      await p.close();
-    }
+    const f = p.child();
+    await f.click('.w420_bt .btn a');
+    await f.click('.close img');
+    await unloadHeld(p);
+    const u = await uses(p, 'logdetail.htm');
+    assert.deepEqual(u.slice(3 + READS.length), ['external.OnOk', 'external.OnCancel', 'external.Uninitialize']);
   });
 
   test('a failing host call ends the load with no message of the dialog\'s own', async () => {
@@ -129,40 +123,32 @@ describe('log detail: fields by value', () => {
     test(what, async () => {
       const entry = { ...ENTRY, ...fields };
       const p = await openLogPage('EN_US', 'LOGDETAIL.HTM', { external: entry });
-      try {
-        assert.deepEqual(await shown(p), { ...SHOWN, ...changed });
-        // every label stays
-        const text = await p.eval(() => document.body.innerText);
-        for (const label of LOCALE.EN_US.labels) assert.ok(text.includes(label), label);
-        assert.deepEqual(p.dialogs, []);
-      } finally {
-        await p.close();
-      }
+      assert.deepEqual(await shown(p), { ...SHOWN, ...changed });
+      // every label stays
+      const text = await p.eval(() => document.body.innerText);
+      for (const label of LOCALE.EN_US.labels) assert.ok(text.includes(label), label);
+      assert.deepEqual(p.dialogs, []);
     });
   }
 
   test('the file name is kept on one line of 230 px and cut with an ellipsis; the details scroll across', async () => {
     const long = `C:\\${'Very Long Folder Name\\'.repeat(8)}x.exe`;
     const p = await openLogPage('EN_US', 'LOGDETAIL.HTM', { external: { ...ENTRY, logFilename: LONG, logFilepath: long } });
-    try {
-      const box = await p.eval(() => {
-        const name = document.getElementById('log_filename');
-        const cs = getComputedStyle(name);
-        const area = document.getElementById('log_filepath').parentNode.parentNode;
-        const as = getComputedStyle(area);
-        return {
-          width: name.offsetWidth, height: name.offsetHeight, cut: name.scrollWidth > name.clientWidth,
-          textOverflow: cs.textOverflow, whiteSpace: cs.whiteSpace, overflow: cs.overflowX,
-          area: [as.overflowX, as.overflowY, as.whiteSpace], scrolls: area.scrollWidth > area.clientWidth,
-        };
-      });
-      assert.deepEqual(box, {
-        width: 230, height: 18, cut: true, textOverflow: 'ellipsis', whiteSpace: 'nowrap', overflow: 'hidden',
-        area: ['scroll', 'hidden', 'nowrap'], scrolls: true,
-      });
-    } finally {
-      await p.close();
-    }
+    const box = await p.eval(() => {
+      const name = document.getElementById('log_filename');
+      const cs = getComputedStyle(name);
+      const area = document.getElementById('log_filepath').parentNode.parentNode;
+      const as = getComputedStyle(area);
+      return {
+        width: name.offsetWidth, height: name.offsetHeight, cut: name.scrollWidth > name.clientWidth,
+        textOverflow: cs.textOverflow, whiteSpace: cs.whiteSpace, overflow: cs.overflowX,
+        area: [as.overflowX, as.overflowY, as.whiteSpace], scrolls: area.scrollWidth > area.clientWidth,
+      };
+    });
+    assert.deepEqual(box, {
+      width: 230, height: 18, cut: true, textOverflow: 'ellipsis', whiteSpace: 'nowrap', overflow: 'hidden',
+      area: ['scroll', 'hidden', 'nowrap'], scrolls: true,
+    });
   });
 });
 
@@ -172,45 +158,41 @@ describe('log detail in each locale', () => {
     const [width, height] = layoutValue(locale, 'LOGDETAIL.HTM');
     test(`${locale}: texts, captions of the catalogue, size, fit and character set`, async () => {
       const p = await openLogPage(locale, 'LOGDETAIL.HTM', { external: ENTRY }, { viewport: { width, height } });
-      try {
-        const got = await p.eval(() => {
-          const text = (el) => el && el.innerText.replace(/\s+/g, ' ').trim();
-          const q = (s) => document.querySelector(s);
-          const label = (id) => text(document.getElementById(id).parentNode).replace(text(document.getElementById(id)), '').trim();
-          return {
-            // the frame fits the window it asks for: nothing to scroll, the button bar inside
-            fits: [document.documentElement.scrollWidth, document.documentElement.scrollHeight,
-              q('.w420_bt').getBoundingClientRect().bottom <= innerHeight],
-            title: document.title,
-            charset: document.characterSet,
-            scripts: Array.from(document.scripts).map((s) => s.getAttribute('src')).filter(Boolean),
-            caption: text(q('.w420_top .title')),
-            info: text(q('#log_filepath').parentNode.parentNode.previousElementSibling),
-            labels: ['log_time', 'log_category', 'log_action', 'log_ipaddr', 'log_port', 'log_filename', 'log_filepath', 'log_filedesc'].map(label),
-            ok: text(q('.w420_bt .btn a')),
-            category: text(q('#log_category')),
-            action: text(q('#log_action')),
-            expected: [g_log_category[3], g_log_action[0]],
-          };
-        });
-        assert.deepEqual(got, {
-          fits: [width, height, true],
-          title: 'Kestrix',
-          charset: browserCharset(locale),
-          scripts: ['js/common.js', 'js/string.js', 'js/logdetail.js'],
-          caption: L.details,
-          info: L.info,
-          labels: L.labels,
-          ok: L.ok,
-          category: got.expected[0],
-          action: got.expected[1],
-          expected: got.expected,
-        });
-        assert.ok(got.expected[0] && got.expected[1]);
-        assert.deepEqual((await p.calls({ member: 'SetWindowSize' }))[0].args, [width, height]);
-      } finally {
-        await p.close();
-      }
+      const got = await p.eval(() => {
+        const text = (el) => el && el.innerText.replace(/\s+/g, ' ').trim();
+        const q = (s) => document.querySelector(s);
+        const label = (id) => text(document.getElementById(id).parentNode).replace(text(document.getElementById(id)), '').trim();
+        return {
+          // the frame fits the window it asks for: nothing to scroll, the button bar inside
+          fits: [document.documentElement.scrollWidth, document.documentElement.scrollHeight,
+            q('.w420_bt').getBoundingClientRect().bottom <= innerHeight],
+          title: document.title,
+          charset: document.characterSet,
+          scripts: Array.from(document.scripts).map((s) => s.getAttribute('src')).filter(Boolean),
+          caption: text(q('.w420_top .title')),
+          info: text(q('#log_filepath').parentNode.parentNode.previousElementSibling),
+          labels: ['log_time', 'log_category', 'log_action', 'log_ipaddr', 'log_port', 'log_filename', 'log_filepath', 'log_filedesc'].map(label),
+          ok: text(q('.w420_bt .btn a')),
+          category: text(q('#log_category')),
+          action: text(q('#log_action')),
+          expected: [g_log_category[3], g_log_action[0]],
+        };
+      });
+      assert.deepEqual(got, {
+        fits: [width, height, true],
+        title: 'Kestrix',
+        charset: browserCharset(locale),
+        scripts: ['js/common.js', 'js/string.js', 'js/logdetail.js'],
+        caption: L.details,
+        info: L.info,
+        labels: L.labels,
+        ok: L.ok,
+        category: got.expected[0],
+        action: got.expected[1],
+        expected: got.expected,
+      });
+      assert.ok(got.expected[0] && got.expected[1]);
+      assert.deepEqual((await p.calls({ member: 'SetWindowSize' }))[0].args, [width, height]);
     });
   }
 });

@@ -19,24 +19,20 @@ describe('main window screenshots', () => {
       const fixtures = {};
       for (const p of PAGES) fixtures[`${locale}/${p}.HTM`] = STUB;
       const p = await openPage(`${locale}/MAIN.HTM`, {
-        host: hostWith({ sec: { SecLevel: 1 } }),
+        host: hostWith({ secctrl: { SecLevel: 1 } }),
         fixtures,
         viewport: { width, height },
       });
-      try {
-        await p.waitForFrame('frm_view', /appview\.htm$/i);
-        const size = (await p.calls({ member: 'SetWindowSize' }))[0].args;
-        const clip = { x: 0, y: 0, width: size[0], height: size[1] };
-        const dir = screenshotDir();
-        await p.page.screenshot({ path: path.join(dir, `main-${locale}-tab0.png`), clip });
-        await p.page.click('#a_menu >> nth=3');
-        await p.waitForFrame('frm_view', /ipsview\.htm$/i);
-        await p.page.mouse.move(500, 440);
-        await p.page.screenshot({ path: path.join(dir, `main-${locale}-tab3.png`), clip });
-        assert.deepEqual(p.errors, []);
-      } finally {
-        await p.close();
-      }
+      await p.waitForFrame('frm_view', /appview\.htm$/i);
+      const size = (await p.calls({ member: 'SetWindowSize' }))[0].args;
+      const clip = { x: 0, y: 0, width: size[0], height: size[1] };
+      const dir = screenshotDir();
+      await p.page.screenshot({ path: path.join(dir, `main-${locale}-tab0.png`), clip });
+      await p.page.click('#a_menu >> nth=3');
+      await p.waitForFrame('frm_view', /ipsview\.htm$/i);
+      await p.page.mouse.move(500, 440);
+      await p.page.screenshot({ path: path.join(dir, `main-${locale}-tab3.png`), clip });
+      assert.deepEqual(p.errors, []);
     });
   }
 });

@@ -30,32 +30,24 @@ describe('IP rule dialog: load', () => {
   for (const [type, option, written, range, action, actionOption] of EDITS) {
     test(`edit mode with RuleType ${JSON.stringify(type)}, RuleAction ${JSON.stringify(action)}: "${option}" selected, ${written} written, end row ${range ? 'shown' : 'hidden'}`, async () => {
       const p = await open({ AddFlag: false, RuleType: type, RuleAction: action });
-      try {
-        const shownAs = range ? '' : 'none';
-        assert.deepEqual(await state(p), { type: option, action: actionOption, end: shownAs, start: shownAs });
-        assert.equal(await p.page.locator('#tr_ipend').isVisible(), range);
-        const writes = (await p.journal({ type: 'set' })).map((e) => `${e.member}=${e.value}`);
-        assert.deepEqual(writes, [`RuleType=${written}`]);
-        assert.equal(await p.page.locator('#title_edit').isVisible(), true);
-        assert.equal(await p.page.locator('#title_add').isVisible(), false);
-      } finally {
-        await p.close();
-      }
+      const shownAs = range ? '' : 'none';
+      assert.deepEqual(await state(p), { type: option, action: actionOption, end: shownAs, start: shownAs });
+      assert.equal(await p.page.locator('#tr_ipend').isVisible(), range);
+      const writes = (await p.journal({ type: 'set' })).map((e) => `${e.member}=${e.value}`);
+      assert.deepEqual(writes, [`RuleType=${written}`]);
+      assert.equal(await p.page.locator('#title_edit').isVisible(), true);
+      assert.equal(await p.page.locator('#title_add').isVisible(), false);
     });
   }
 
   test('a change of type writes RuleType at once and shows or hides the end row and "Starting "', async () => {
     const p = await open({ RuleType: 2 });
-    try {
-      for (const [option, shown] of [['3', true], ['2', false], ['3', true]]) {
-        const seq = await lastSeq(p);
-        await p.page.selectOption('select[name=rule_type]', option);
-        assert.deepEqual(await since(p, seq), [`set external.RuleType=${option}`]);
-        assert.equal(await p.page.locator('#tr_ipend').isVisible(), shown);
-        assert.equal(await p.page.locator('#txt_start').isVisible(), shown);
-      }
-    } finally {
-      await p.close();
+    for (const [option, shown] of [['3', true], ['2', false], ['3', true]]) {
+      const seq = await lastSeq(p);
+      await p.page.selectOption('select[name=rule_type]', option);
+      assert.deepEqual(await since(p, seq), [`set external.RuleType=${option}`]);
+      assert.equal(await p.page.locator('#tr_ipend').isVisible(), shown);
+      assert.equal(await p.page.locator('#txt_start').isVisible(), shown);
     }
   });
 });
@@ -77,46 +69,34 @@ describe('IP rule dialog: OK', () => {
   for (const [start, end, refused] of RANGES) {
     test(`range ${start || '""'} to ${end}: ${refused ? 'ALERT_IP_BIG_START' : 'OnOk'}`, async () => {
       const p = await open({ RuleType: 3, RuleAction: 0, RuleAddrStart: start, RuleAddrEnd: end });
-      try {
-        const seq = await lastSeq(p);
-        await ok(p);
-        assert.deepEqual(await since(p, seq), [
-          'set external.RuleType=3', 'set external.RuleAction=0', 'call external.CheckValidAddr',
-          'get external.RuleAddrStart', 'get external.RuleAddrEnd',
-          refused ? 'call external.ShowMsgBox' : 'call external.OnOk',
-        ]);
-        if (refused) assert.deepEqual(await boxes(p, seq), [['external', await catalogue(p.page, 'ALERT_IP_BIG_START'), 0]]);
-        assert.deepEqual(p.errors, []);
-      } finally {
-        await p.close();
-      }
+      const seq = await lastSeq(p);
+      await ok(p);
+      assert.deepEqual(await since(p, seq), [
+        'set external.RuleType=3', 'set external.RuleAction=0', 'call external.CheckValidAddr',
+        'get external.RuleAddrStart', 'get external.RuleAddrEnd',
+        refused ? 'call external.ShowMsgBox' : 'call external.OnOk',
+      ]);
+      if (refused) assert.deepEqual(await boxes(p, seq), [['external', await catalogue(p.page, 'ALERT_IP_BIG_START'), 0]]);
+      assert.deepEqual(p.errors, []);
     });
   }
 
   test('a single address runs no order test: neither address is read', async () => {
     const p = await open({ RuleType: 2, RuleAddrStart: '200.0.0.1', RuleAddrEnd: '100.0.0.1' });
-    try {
-      const seq = await lastSeq(p);
-      await ok(p);
-      assert.deepEqual(await since(p, seq), [
-        'set external.RuleType=2', 'set external.RuleAction=1', 'call external.CheckValidAddr', 'call external.OnOk',
-      ]);
-    } finally {
-      await p.close();
-    }
+    const seq = await lastSeq(p);
+    await ok(p);
+    assert.deepEqual(await since(p, seq), [
+      'set external.RuleType=2', 'set external.RuleAction=1', 'call external.CheckValidAddr', 'call external.OnOk',
+    ]);
   });
 
   test('the type and action written at OK are those selected, after the user changed them', async () => {
     const p = await open({ RuleType: 2, RuleAction: 1, RuleAddrStart: '10.0.0.1', RuleAddrEnd: '10.0.0.9' });
-    try {
-      await p.page.selectOption('select[name=rule_type]', '3');
-      await p.page.selectOption('select[name=rule_action]', '0');
-      const seq = await lastSeq(p);
-      await ok(p);
-      assert.deepEqual((await since(p, seq)).slice(0, 2), ['set external.RuleType=3', 'set external.RuleAction=0']);
-    } finally {
-      await p.close();
-    }
+    await p.page.selectOption('select[name=rule_type]', '3');
+    await p.page.selectOption('select[name=rule_action]', '0');
+    const seq = await lastSeq(p);
+    await ok(p);
+    assert.deepEqual((await since(p, seq)).slice(0, 2), ['set external.RuleType=3', 'set external.RuleAction=0']);
   });
 
   // [CheckValidAddr result, ErrorCode, message key]
@@ -124,44 +104,23 @@ describe('IP rule dialog: OK', () => {
   for (const [result, code, key] of CHECKS) {
     test(`CheckValidAddr ${result} with ErrorCode ${code}: ${key}, OnOk not called`, async () => {
       const p = await open({ RuleType: 3, CheckValidAddr: fn({ returns: result }), ErrorCode: code });
-      try {
-        const seq = await lastSeq(p);
-        await ok(p);
-        assert.deepEqual(await since(p, seq), [
-          'set external.RuleType=3', 'set external.RuleAction=1', 'call external.CheckValidAddr',
-          'get external.ErrorCode', 'call external.ShowMsgBox',
-        ]);
-        assert.deepEqual(await boxes(p, seq), [['external', await catalogue(p.page, key), 0]]);
-      } finally {
-        await p.close();
-      }
+      const seq = await lastSeq(p);
+      await ok(p);
+      assert.deepEqual(await since(p, seq), [
+        'set external.RuleType=3', 'set external.RuleAction=1', 'call external.CheckValidAddr',
+        'get external.ErrorCode', 'call external.ShowMsgBox',
+      ]);
+      assert.deepEqual(await boxes(p, seq), [['external', await catalogue(p.page, key), 0]]);
     });
   }
 
   for (const locale of ['EN_US', 'KO_KR']) {
     test(`${locale}: OnOk false with ErrorCode 5 shows the catalogue text, a line break, a blank and "errorcode=5"`, async () => {
       const p = await open({ RuleType: 2, OnOk: fn({ returns: false }), ErrorCode: 5 }, locale);
-      try {
-        const seq = await lastSeq(p);
-        await ok(p);
-        const text = await catalogue(p.page, 'ALERT_ADDRULE_ERROR');
-        assert.deepEqual(await boxes(p, seq), [['external', `${text}\n errorcode=5`, 0]]);
-      } finally {
-        await p.close();
-      }
-    });
-  }
-
-  for (const [what, selector] of [['the Cancel button', '.btn a[onclick*="OnCancel"]'], ['the close image', 'img[src="img/btn_close.gif"]']]) {
-    test(`${what} calls OnCancel and nothing else`, async () => {
-      const p = await open();
-      try {
-        const seq = await lastSeq(p);
-        await p.page.click(selector);
-        assert.deepEqual(await since(p, seq), ['call external.OnCancel']);
-      } finally {
-        await p.close();
-      }
+      const seq = await lastSeq(p);
+      await ok(p);
+      const text = await catalogue(p.page, 'ALERT_ADDRULE_ERROR');
+      assert.deepEqual(await boxes(p, seq), [['external', `${text}\n errorcode=5`, 0]]);
     });
   }
 });

@@ -26,17 +26,13 @@ describe('port rule dialog: load', () => {
   for (const [mask, tcp, udp, action, option] of EDITS) {
     test(`edit mode, RuleProtocol ${mask} and RuleAction ${JSON.stringify(action)}: TCP ${tcp}, UDP ${udp}, option "${option}"`, async () => {
       const p = await open({ AddFlag: false, RulePort: 8080, RuleProtocol: mask, RuleAction: action });
-      try {
-        assert.deepEqual(
-          await p.page.evaluate(() => [document.all.chk_tcp.checked, document.all.chk_udp.checked, document.all.rule_port.value, document.all.rule_action.value]),
-          [tcp, udp, '8080', option],
-        );
-        assert.equal(await shown(p, 'title_add'), false);
-        assert.equal(await shown(p, 'title_edit'), true);
-        assert.equal(await p.page.locator('#title_edit').innerText(), 'Edit Port Rule');
-      } finally {
-        await p.close();
-      }
+      assert.deepEqual(
+        await p.page.evaluate(() => [document.all.chk_tcp.checked, document.all.chk_udp.checked, document.all.rule_port.value, document.all.rule_action.value]),
+        [tcp, udp, '8080', option],
+      );
+      assert.equal(await shown(p, 'title_add'), false);
+      assert.equal(await shown(p, 'title_edit'), true);
+      assert.equal(await p.page.locator('#title_edit').innerText(), 'Edit Port Rule');
     });
   }
 });
@@ -44,39 +40,31 @@ describe('port rule dialog: load', () => {
 describe('port rule dialog: the port field', () => {
   test('key presses: only the digits pass; a sixth digit is refused', async () => {
     const p = await open();
-    try {
-      const field = p.page.locator('input[name=rule_port]');
-      await field.click();
-      await p.page.keyboard.type('a8- 0.x+e1');
-      assert.equal(await field.inputValue(), '801');
-      await p.page.keyboard.type('2345');
-      assert.equal(await field.inputValue(), '80123');
-      // The filter itself, for the codes around the digits.
-      const CODES = [[0x2f, true], [0x30, false], [0x35, false], [0x39, false], [0x3a, true], [0x20, true], [0x2d, true], [0x41, true], [13, true]];
-      const cancelled = await p.page.evaluate((codes) => codes.map(([code]) => {
-        const e = new KeyboardEvent('keypress', { keyCode: code, charCode: code, cancelable: true, bubbles: true });
-        document.all.rule_port.dispatchEvent(e);
-        return e.defaultPrevented;
-      }), CODES);
-      assert.deepEqual(cancelled, CODES.map(([, c]) => c));
-    } finally {
-      await p.close();
-    }
+    const field = p.page.locator('input[name=rule_port]');
+    await field.click();
+    await p.page.keyboard.type('a8- 0.x+e1');
+    assert.equal(await field.inputValue(), '801');
+    await p.page.keyboard.type('2345');
+    assert.equal(await field.inputValue(), '80123');
+    // The filter itself, for the codes around the digits.
+    const CODES = [[0x2f, true], [0x30, false], [0x35, false], [0x39, false], [0x3a, true], [0x20, true], [0x2d, true], [0x41, true], [13, true]];
+    const cancelled = await p.page.evaluate((codes) => codes.map(([code]) => {
+      const e = new KeyboardEvent('keypress', { keyCode: code, charCode: code, cancelable: true, bubbles: true });
+      document.all.rule_port.dispatchEvent(e);
+      return e.defaultPrevented;
+    }), CODES);
+    assert.deepEqual(cancelled, CODES.map(([, c]) => c));
   });
 
   test('pasting is cancelled', async () => {
     const p = await open();
-    try {
-      const prevented = await p.page.evaluate(() => {
-        const e = new Event('paste', { cancelable: true, bubbles: true });
-        document.all.rule_port.dispatchEvent(e);
-        return e.defaultPrevented;
-      });
-      assert.equal(prevented, true);
-      assert.equal(await p.page.locator('input[name=rule_port]').inputValue(), '');
-    } finally {
-      await p.close();
-    }
+    const prevented = await p.page.evaluate(() => {
+      const e = new Event('paste', { cancelable: true, bubbles: true });
+      document.all.rule_port.dispatchEvent(e);
+      return e.defaultPrevented;
+    });
+    assert.equal(prevented, true);
+    assert.equal(await p.page.locator('input[name=rule_port]').inputValue(), '');
   });
 });
 
@@ -93,53 +81,45 @@ describe('port rule dialog: OK', () => {
 
   test('port texts × protocol ticks: the message, or the writes, the check and OnOk', async () => {
     const p = await open({ RuleAction: 0 });
-    try {
-      const invalid = await catalogue(p.page, 'ALERT_PORT_INVALID');
-      const protocol = await catalogue(p.page, 'ALERT_PROTOCOL');
-      for (const [text, valid] of PORTS) {
-        for (const [ticks, mask] of TICKS) {
-          await p.page.evaluate(([t, on]) => {
-            document.all.rule_port.value = t;
-            document.all.chk_tcp.checked = on.includes('chk_tcp');
-            document.all.chk_udp.checked = on.includes('chk_udp');
-          }, [text, ticks]);
-          const seq = await lastSeq(p);
-          await p.page.click('a[onclick^="OnOk()"]');
-          const what = `${JSON.stringify(text)} with mask ${mask}`;
-          let expected;
-          if (!valid) expected = [`call external.ShowMsgBox`];
-          else if (mask === 0) expected = [`call external.ShowMsgBox`];
-          else {
-            expected = [
-              `set external.RulePort=${JSON.stringify(text)}`,
-              `set external.RuleProtocol=${mask}`,
-              'set external.RuleAction=0',
-              'call external.CheckValidPort',
-              'call external.OnOk',
-            ];
-          }
-          assert.deepEqual(await since(p, seq), expected, what);
-          const msg = await boxes(p, seq);
-          if (!valid) assert.deepEqual(msg, [['external', invalid, 0]], what);
-          else if (mask === 0) assert.deepEqual(msg, [['external', protocol, 0]], what);
+    const invalid = await catalogue(p.page, 'ALERT_PORT_INVALID');
+    const protocol = await catalogue(p.page, 'ALERT_PROTOCOL');
+    for (const [text, valid] of PORTS) {
+      for (const [ticks, mask] of TICKS) {
+        await p.page.evaluate(([t, on]) => {
+          document.all.rule_port.value = t;
+          document.all.chk_tcp.checked = on.includes('chk_tcp');
+          document.all.chk_udp.checked = on.includes('chk_udp');
+        }, [text, ticks]);
+        const seq = await lastSeq(p);
+        await p.page.click('a[onclick^="OnOk()"]');
+        const what = `${JSON.stringify(text)} with mask ${mask}`;
+        let expected;
+        if (!valid) expected = [`call external.ShowMsgBox`];
+        else if (mask === 0) expected = [`call external.ShowMsgBox`];
+        else {
+          expected = [
+            `set external.RulePort=${JSON.stringify(text)}`,
+            `set external.RuleProtocol=${mask}`,
+            'set external.RuleAction=0',
+            'call external.CheckValidPort',
+            'call external.OnOk',
+          ];
         }
+        assert.deepEqual(await since(p, seq), expected, what);
+        const msg = await boxes(p, seq);
+        if (!valid) assert.deepEqual(msg, [['external', invalid, 0]], what);
+        else if (mask === 0) assert.deepEqual(msg, [['external', protocol, 0]], what);
       }
-    } finally {
-      await p.close();
     }
   });
 
   test('a port handed over in edit mode is shown as it is and refused unless it is digits', async () => {
     const p = await open({ AddFlag: false, RulePort: '80x', RuleProtocol: 1, RuleAction: 1 });
-    try {
-      assert.equal(await p.page.locator('input[name=rule_port]').inputValue(), '80x');
-      const seq = await lastSeq(p);
-      await p.page.click('a[onclick^="OnOk()"]');
-      assert.deepEqual(await boxes(p, seq), [['external', await catalogue(p.page, 'ALERT_PORT_INVALID'), 0]]);
-      assert.deepEqual(await since(p, seq), ['call external.ShowMsgBox']);
-    } finally {
-      await p.close();
-    }
+    assert.equal(await p.page.locator('input[name=rule_port]').inputValue(), '80x');
+    const seq = await lastSeq(p);
+    await p.page.click('a[onclick^="OnOk()"]');
+    assert.deepEqual(await boxes(p, seq), [['external', await catalogue(p.page, 'ALERT_PORT_INVALID'), 0]]);
+    assert.deepEqual(await since(p, seq), ['call external.ShowMsgBox']);
   });
 
   // [CheckValidPort result, ErrorCode, message key]
@@ -147,48 +127,27 @@ describe('port rule dialog: OK', () => {
   for (const [result, code, key] of CHECKS) {
     test(`CheckValidPort ${result} with ErrorCode ${code}: ${key}; the fields stay written, OnOk is not called`, async () => {
       const p = await open({ CheckValidPort: fn({ returns: result }), ErrorCode: code });
-      try {
-        await p.page.fill('input[name=rule_port]', '8080');
-        await p.page.check('input[name=chk_udp]');
-        await p.page.selectOption('select[name=rule_action]', '0');
-        const seq = await lastSeq(p);
-        await p.page.click('a[onclick^="OnOk()"]');
-        assert.deepEqual(await since(p, seq), [
-          'set external.RulePort="8080"', 'set external.RuleProtocol=2', 'set external.RuleAction=0',
-          'call external.CheckValidPort', 'get external.ErrorCode', 'call external.ShowMsgBox',
-        ]);
-        assert.deepEqual(await boxes(p, seq), [['external', await catalogue(p.page, key), 0]]);
-        assert.equal(await p.page.locator('input[name=rule_port]').inputValue(), '8080');
-      } finally {
-        await p.close();
-      }
+      await p.page.fill('input[name=rule_port]', '8080');
+      await p.page.check('input[name=chk_udp]');
+      await p.page.selectOption('select[name=rule_action]', '0');
+      const seq = await lastSeq(p);
+      await p.page.click('a[onclick^="OnOk()"]');
+      assert.deepEqual(await since(p, seq), [
+        'set external.RulePort="8080"', 'set external.RuleProtocol=2', 'set external.RuleAction=0',
+        'call external.CheckValidPort', 'get external.ErrorCode', 'call external.ShowMsgBox',
+      ]);
+      assert.deepEqual(await boxes(p, seq), [['external', await catalogue(p.page, key), 0]]);
+      assert.equal(await p.page.locator('input[name=rule_port]').inputValue(), '8080');
     });
   }
 
   test('a host call that throws ends OK there, unguarded', async () => {
     const p = await open({ CheckValidPort: fn({ throws: 'check failed' }) }, 'EN_US', { expectPageErrors: [/check failed/] });
-    try {
-      await p.page.fill('input[name=rule_port]', '22');
-      await p.page.check('input[name=chk_tcp]');
-      await p.page.click('a[onclick^="OnOk()"]');
-      await p.page.waitForFunction(() => window.__kx.journal.some((e) => e.type === 'error'));
-      assert.ok(!(await p.callNames()).includes('external.OnOk'));
-      assert.deepEqual(p.dialogs, []);
-    } finally {
-      await p.close();
-    }
+    await p.page.fill('input[name=rule_port]', '22');
+    await p.page.check('input[name=chk_tcp]');
+    await p.page.click('a[onclick^="OnOk()"]');
+    await p.page.waitForFunction(() => window.__kx.journal.some((e) => e.type === 'error'));
+    assert.ok(!(await p.callNames()).includes('external.OnOk'));
+    assert.deepEqual(p.dialogs, []);
   });
-
-  for (const [what, selector] of [['the Cancel button', '.btn a[onclick*="OnCancel"]'], ['the close image', 'img[src="img/btn_close.gif"]']]) {
-    test(`${what} calls OnCancel and nothing else`, async () => {
-      const p = await open();
-      try {
-        const seq = await lastSeq(p);
-        await p.page.click(selector);
-        assert.deepEqual(await since(p, seq), ['call external.OnCancel']);
-      } finally {
-        await p.close();
-      }
-    });
-  }
 });

@@ -7,33 +7,29 @@ import assert from 'node:assert/strict';
 import { openPage, openInParent, hostWith, fn } from '../lib/harness.mjs';
 import { since, lastSeq, boxes, catalogue } from './net.mjs';
 
-const open = (net = {}, locale = 'EN_US') => openPage(`${locale}/NETVIEW.HTM`, { host: hostWith({ net }) });
+const open = (net = {}, locale = 'EN_US') => openPage(`${locale}/NETVIEW.HTM`, { host: hostWith({ netctrl: net }) });
 const click = (p, handler) => p.page.click(`a[onclick^="${handler}()"]`);
 
 describe('network rules page: load', () => {
   test('the placeholders: list boxes 100 px high across the page, one above the other, the command strips between', async () => {
     const p = await open();
-    try {
-      const box = (sel) => p.page.locator(sel).boundingBox();
-      const port = await box('#div_portlist');
-      const ip = await box('#div_iplist');
-      const styles = await p.page.evaluate(() => [document.all.div_portlist.style.cssText, document.all.div_iplist.style.cssText]);
-      assert.deepEqual(styles, [
-        'margin-top: 3px; margin-bottom: 15px; height: 100px;',
-        'margin-top: 3px; height: 100px;',
-      ]);
-      // Blocks of the frame's width, border included, so their right edge shows.
-      const width = await p.page.evaluate(() => document.body.clientWidth);
-      assert.equal(Math.round(port.x + port.width), width);
-      assert.equal(Math.round(ip.x + ip.width), width);
-      assert.ok(ip.y >= port.y + port.height + 15, 'the IP list stands below the port list');
-      assert.equal(await p.page.locator('#div_portlist').getAttribute('class'), 'box_fw');
-      const add = await box('a[onclick^="OnIpAdd()"]');
-      assert.ok(add.y > port.y + port.height && add.y < ip.y, 'the IP commands stand between the lists');
-      assert.deepEqual(await p.page.evaluate(() => ['scroll', 'leftmargin', 'topmargin', 'marginwidth', 'marginheight'].map((a) => document.body.getAttribute(a))), ['no', '0', '0', '0', '0']);
-    } finally {
-      await p.close();
-    }
+    const box = (sel) => p.page.locator(sel).boundingBox();
+    const port = await box('#div_portlist');
+    const ip = await box('#div_iplist');
+    const styles = await p.page.evaluate(() => [document.all.div_portlist.style.cssText, document.all.div_iplist.style.cssText]);
+    assert.deepEqual(styles, [
+      'margin-top: 3px; margin-bottom: 15px; height: 100px;',
+      'margin-top: 3px; height: 100px;',
+    ]);
+    // Blocks of the frame's width, border included, so their right edge shows.
+    const width = await p.page.evaluate(() => document.body.clientWidth);
+    assert.equal(Math.round(port.x + port.width), width);
+    assert.equal(Math.round(ip.x + ip.width), width);
+    assert.ok(ip.y >= port.y + port.height + 15, 'the IP list stands below the port list');
+    assert.equal(await p.page.locator('#div_portlist').getAttribute('class'), 'box_fw');
+    const add = await box('a[onclick^="OnIpAdd()"]');
+    assert.ok(add.y > port.y + port.height && add.y < ip.y, 'the IP commands stand between the lists');
+    assert.deepEqual(await p.page.evaluate(() => ['scroll', 'leftmargin', 'topmargin', 'marginwidth', 'marginheight'].map((a) => document.body.getAttribute(a))), ['no', '0', '0', '0', '0']);
   });
 
   // [case, the member that throws, the calls of the controller that are made]
@@ -45,26 +41,18 @@ describe('network rules page: load', () => {
   for (const [what, member, made] of FAILS) {
     test(`${what}: "[OnLoad] " and the description; the later steps are not done`, async () => {
       const p = await open({ [member]: fn({ throws: 'no list today' }) });
-      try {
-        assert.deepEqual(p.dialogs, [{ type: 'alert', message: '[OnLoad] no list today' }]);
-        assert.deepEqual((await p.calls({ obj: 'net' })).map((e) => e.member), made);
-      } finally {
-        await p.close();
-      }
+      assert.deepEqual(p.dialogs, [{ type: 'alert', message: '[OnLoad] no list today' }]);
+      assert.deepEqual((await p.calls({ obj: 'netctrl' })).map((e) => e.member), made);
     });
   }
 
   test('unload: Uninitialize once, when the frame shows another page', async () => {
     const p = await openInParent('EN_US', 'NETVIEW.HTM', { host: hostWith({}) });
-    try {
-      await p.waitForFrame('frm_view', /netview\.htm$/i);
-      const seq = await lastSeq(p);
-      await p.eval(() => window.frames.frm_view.location.replace('about:blank'));
-      await p.page.waitForFunction(() => window.__kx.journal.some((e) => e.type === 'unload' && e.from === 'netview.htm'));
-      assert.deepEqual(await since(p, seq), ['call net.Uninitialize']);
-    } finally {
-      await p.close();
-    }
+    await p.waitForFrame('frm_view', /netview\.htm$/i);
+    const seq = await lastSeq(p);
+    await p.eval(() => window.frames.frm_view.location.replace('about:blank'));
+    await p.page.waitForFunction(() => window.__kx.journal.some((e) => e.type === 'unload' && e.from === 'netview.htm'));
+    assert.deepEqual(await since(p, seq), ['call netctrl.Uninitialize']);
   });
 });
 
@@ -83,15 +71,11 @@ describe('network rules page: Add', () => {
     for (const [result, code, key] of ADDS) {
       test(`${kind} Add returning ${result} with ErrorCode ${code}: ${key || 'no message'}`, async () => {
         const p = await open({ [`On${kind}Add`]: fn({ returns: result }), ErrorCode: code });
-        try {
-          const seq = await lastSeq(p);
-          await click(p, `On${kind}Add`);
-          const shown = await boxes(p, seq);
-          assert.deepEqual(shown, key ? [['net', await catalogue(p.page, key), 0]] : []);
-          assert.equal((await since(p, seq))[0], `call net.On${kind}Add`);
-        } finally {
-          await p.close();
-        }
+        const seq = await lastSeq(p);
+        await click(p, `On${kind}Add`);
+        const shown = await boxes(p, seq);
+        assert.deepEqual(shown, key ? [['netctrl', await catalogue(p.page, key), 0]] : []);
+        assert.equal((await since(p, seq))[0], `call netctrl.On${kind}Add`);
       });
     }
   }

@@ -4,7 +4,8 @@
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { PortRuleDialog, IpRuleDialog } from '../../../host/sim/objects/netdialogs.js';
+import { PortRuleDialog } from '../../../host/sim/objects/netaddport.js';
+import { IpRuleDialog } from '../../../host/sim/objects/netaddip.js';
 import { NetCtrl } from '../../../host/sim/objects/netctrl.js';
 import { fakeHost, fakeWindow } from '../lib/simhost.mjs';
 

@@ -45,7 +45,7 @@ async function openTab(script, host = hostWith({})) {
 }
 
 describe('page bootstrap', () => {
-  const ALL = ['external', 'app', 'net', 'sha', 'ips', 'sec', 'log'];
+  const ALL = ['external', 'appctrl', 'netctrl', 'shactrl', 'ipsctrl', 'secctrl', 'logctrl'];
   // calls: how many of the six getters were called, in order
   const LOAD = [
     { what: 'a page without OnLoad', script: '', globals: ALL, calls: 6, marks: [], alerts: [] },
@@ -55,14 +55,14 @@ describe('page bootstrap', () => {
       script: 'function OnLoad() { mark("OnLoad " + (g_logctrl && g_logctrl.__kxName)); }',
       globals: ALL,
       calls: 6,
-      marks: ['OnLoad log'],
+      marks: ['OnLoad logctrl'],
       alerts: [],
     },
     {
       what: 'GetNetCtrl throwing',
       script: 'function OnLoad() { mark("OnLoad"); }',
       host: { external: { GetNetCtrl: fn({ throws: 'Network rules are not available.' }) } },
-      globals: ['external', 'app', null, null, null, null, null],
+      globals: ['external', 'appctrl', null, null, null, null, null],
       calls: 2,
       marks: [],
       alerts: ['Network rules are not available.'],
@@ -71,7 +71,7 @@ describe('page bootstrap', () => {
       what: 'GetLogCtrl throwing a script error (message only)',
       script: 'function OnLoad() { mark("OnLoad"); }',
       host: { external: { GetLogCtrl: fn({ throws: 'no log', throwsAs: 'message' }) } },
-      globals: ['external', 'app', 'net', 'sha', 'ips', 'sec', null],
+      globals: ['external', 'appctrl', 'netctrl', 'shactrl', 'ipsctrl', 'secctrl', null],
       calls: 6,
       marks: [],
       alerts: ['no log'],
@@ -79,7 +79,7 @@ describe('page bootstrap', () => {
     {
       what: 'an OnLoad that lets a host failure escape',
       script: 'function OnLoad() { mark("OnLoad"); g_appctrl.Initialize(document); }',
-      host: { app: { Initialize: fn({ throws: 'Access is denied.' }) } },
+      host: { appctrl: { Initialize: fn({ throws: 'Access is denied.' }) } },
       globals: ALL,
       calls: 6,
       marks: ['OnLoad'],
@@ -98,47 +98,39 @@ describe('page bootstrap', () => {
   for (const c of LOAD) {
     test(`load: ${c.what}`, async () => {
       const p = await openTab(c.script, hostWith(c.host || {}));
-      try {
-        assert.deepEqual(await globalsOf(p), c.globals);
-        const calls = await p.calls({ obj: 'external' });
-        assert.deepEqual(
-          calls.map((e) => e.member),
-          GETTERS.slice(0, c.calls),
-        );
-        for (const e of calls) assert.deepEqual(e.args, []);
-        assert.deepEqual(
-          (await p.journal({ type: 'mark' })).map((m) => m.text),
-          c.marks,
-        );
-        assert.deepEqual(
-          p.dialogs.map((d) => d.message),
-          c.alerts,
-        );
-        assert.deepEqual(p.errors, []);
-        if (c.marks.length) {
-          // OnLoad comes after all six controllers
-          const j = await p.journal();
-          const mark = j.find((e) => e.type === 'mark');
-          const lastGet = j.filter((e) => e.type === 'call' && e.member === 'GetLogCtrl').pop();
-          assert.ok(lastGet.seq < mark.seq);
-        }
-      } finally {
-        await p.close();
+      assert.deepEqual(await globalsOf(p), c.globals);
+      const calls = await p.calls({ obj: 'external' });
+      assert.deepEqual(
+        calls.map((e) => e.member),
+        GETTERS.slice(0, c.calls),
+      );
+      for (const e of calls) assert.deepEqual(e.args, []);
+      assert.deepEqual(
+        (await p.journal({ type: 'mark' })).map((m) => m.text),
+        c.marks,
+      );
+      assert.deepEqual(
+        p.dialogs.map((d) => d.message),
+        c.alerts,
+      );
+      assert.deepEqual(p.errors, []);
+      if (c.marks.length) {
+        // OnLoad comes after all six controllers
+        const j = await p.journal();
+        const mark = j.find((e) => e.type === 'mark');
+        const lastGet = j.filter((e) => e.type === 'call' && e.member === 'GetLogCtrl').pop();
+        assert.ok(lastGet.seq < mark.seq);
       }
     });
   }
 
   test('load and unload handlers are the bootstrap\'s', async () => {
     const p = await openTab('');
-    try {
-      assert.deepEqual(await p.eval(() => [window.onload && window.onload.name, window.onunload && window.onunload.name]), [
-        'intialize',
-        'unintialize',
-      ]);
-      assert.equal(await p.eval(() => typeof _error), 'function');
-    } finally {
-      await p.close();
-    }
+    assert.deepEqual(await p.eval(() => [window.onload && window.onload.name, window.onunload && window.onunload.name]), [
+      'intialize',
+      'unintialize',
+    ]);
+    assert.equal(await p.eval(() => typeof _error), 'function');
   });
 
   // [case, page script, marks at unload, alert text journalled]
@@ -155,7 +147,7 @@ describe('page bootstrap', () => {
   ];
   for (const [what, script, marks, alerts] of UNLOAD) {
     test(`unload: ${what}`, async () => {
-      const host = alerts.length ? hostWith({ sec: { Uninitialize: fn({ throws: alerts[0] }) } }) : hostWith({});
+      const host = alerts.length ? hostWith({ secctrl: { Uninitialize: fn({ throws: alerts[0] }) } }) : hostWith({});
       // The page runs in a frame so that the journal outlives it.
       const parent = 'EN_US/__HOLDER__.HTM';
       const name = 'EN_US/__TAB__.HTM';
@@ -166,21 +158,17 @@ describe('page bootstrap', () => {
           [name]: tabPage(script),
         },
       });
-      try {
-        await p.waitForFrame('frm_view', /__tab__\.htm$/i);
-        await p.eval(() => window.frames.frm_view.location.replace('about:blank'));
-        await p.waitForFrame('frm_view', /^about:blank$/);
-        const j = (await p.journal()).filter((e) => e.from === '__tab__.htm');
-        assert.deepEqual(j.filter((e) => e.type === 'mark').map((e) => e.text), marks);
-        assert.deepEqual(j.filter((e) => e.type === 'alert').map((e) => e.text), alerts);
-        if (marks.length) {
-          assert.deepEqual(
-            j.filter((e) => e.type === 'call' && e.obj === 'sec').map((e) => e.member),
-            ['Uninitialize'],
-          );
-        }
-      } finally {
-        await p.close();
+      await p.waitForFrame('frm_view', /__tab__\.htm$/i);
+      await p.eval(() => window.frames.frm_view.location.replace('about:blank'));
+      await p.waitForFrame('frm_view', /^about:blank$/);
+      const j = (await p.journal()).filter((e) => e.from === '__tab__.htm');
+      assert.deepEqual(j.filter((e) => e.type === 'mark').map((e) => e.text), marks);
+      assert.deepEqual(j.filter((e) => e.type === 'alert').map((e) => e.text), alerts);
+      if (marks.length) {
+        assert.deepEqual(
+          j.filter((e) => e.type === 'call' && e.obj === 'secctrl').map((e) => e.member),
+          ['Uninitialize'],
+        );
       }
     });
   }
@@ -190,40 +178,36 @@ describe('page bootstrap', () => {
       `function OnLoad() { mark("${name} OnLoad"); }\n` +
       `function OnUnload() { mark("${name} OnUnload"); g_secctrl.Uninitialize(); }`;
     const p = await openPage('EN_US/MAIN.HTM', {
-      host: hostWith({ sec: { SecLevel: 2 } }),
+      host: hostWith({ secctrl: { SecLevel: 2 } }),
       fixtures: {
         'EN_US/SECVIEW.HTM': tabPage(hook('secview')),
         'EN_US/APPVIEW.HTM': tabPage(hook('appview')),
       },
     });
-    try {
-      const sec = await p.waitForFrame('frm_view', /secview\.htm$/i);
-      // the Security Level page raises the level, then the user picks Program Rules
-      await sec.evaluate(() => parent.OnLevelChange(0));
-      await p.page.click('#a_menu >> nth=0');
-      await p.waitForFrame('frm_view', /appview\.htm$/i);
-      const j = (await p.journal()).filter((e) => e.from === 'secview.htm' || e.from === 'appview.htm');
-      const seq = j
-        .filter((e) => e.type === 'mark' || (e.type === 'call' && ['Uninitialize', 'GetAppCtrl'].includes(e.member)))
-        .map((e) => `${e.from} ${e.type === 'mark' ? e.text : e.member}`);
-      assert.deepEqual(seq, [
-        'secview.htm GetAppCtrl',
-        'secview.htm secview OnLoad',
-        'secview.htm secview OnUnload',
-        'secview.htm Uninitialize',
-        'appview.htm GetAppCtrl',
-        'appview.htm appview OnLoad',
-      ]);
-      // the new page fetched all six controllers afresh
-      const fresh = j.filter((e) => e.from === 'appview.htm' && e.type === 'call' && e.obj === 'external');
-      assert.deepEqual(
-        fresh.map((e) => e.member),
-        GETTERS,
-      );
-      assert.deepEqual(p.dialogs, []);
-    } finally {
-      await p.close();
-    }
+    const sec = await p.waitForFrame('frm_view', /secview\.htm$/i);
+    // the Security Level page raises the level, then the user picks Program Rules
+    await sec.evaluate(() => parent.OnLevelChange(0));
+    await p.page.click('#a_menu >> nth=0');
+    await p.waitForFrame('frm_view', /appview\.htm$/i);
+    const j = (await p.journal()).filter((e) => e.from === 'secview.htm' || e.from === 'appview.htm');
+    const seq = j
+      .filter((e) => e.type === 'mark' || (e.type === 'call' && ['Uninitialize', 'GetAppCtrl'].includes(e.member)))
+      .map((e) => `${e.from} ${e.type === 'mark' ? e.text : e.member}`);
+    assert.deepEqual(seq, [
+      'secview.htm GetAppCtrl',
+      'secview.htm secview OnLoad',
+      'secview.htm secview OnUnload',
+      'secview.htm Uninitialize',
+      'appview.htm GetAppCtrl',
+      'appview.htm appview OnLoad',
+    ]);
+    // the new page fetched all six controllers afresh
+    const fresh = j.filter((e) => e.from === 'appview.htm' && e.type === 'call' && e.obj === 'external');
+    assert.deepEqual(
+      fresh.map((e) => e.member),
+      GETTERS,
+    );
+    assert.deepEqual(p.dialogs, []);
   });
 });
 

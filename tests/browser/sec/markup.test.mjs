@@ -11,23 +11,19 @@ describe('security level page: document and check box', () => {
   for (const locale of LOCALES) {
     test(`${locale}: no document type, quirks mode, the check box 3 px or more from its caption`, async () => {
       const tp = await open(locale, { SecLevel: 0 });
-      try {
-        const got = await tp.child().evaluate(() => {
-          const box = document.all.checkbox_allow;
-          const caption = document.createRange();
-          caption.selectNodeContents(document.all.span_allow);
-          return {
-            doctype: !!document.doctype,
-            mode: document.compatMode,
-            gap: caption.getBoundingClientRect().left - box.getBoundingClientRect().right,
-          };
-        });
-        assert.equal(got.doctype, false, `${locale}: the page declares a document type`);
-        assert.equal(got.mode, 'BackCompat');
-        assert.ok(got.gap >= 3, `${locale}: the check box is ${got.gap} px from its caption`);
-      } finally {
-        await tp.close();
-      }
+      const got = await tp.child().evaluate(() => {
+        const box = document.all.checkbox_allow;
+        const caption = document.createRange();
+        caption.selectNodeContents(document.all.span_allow);
+        return {
+          doctype: !!document.doctype,
+          mode: document.compatMode,
+          gap: caption.getBoundingClientRect().left - box.getBoundingClientRect().right,
+        };
+      });
+      assert.equal(got.doctype, false, `${locale}: the page declares a document type`);
+      assert.equal(got.mode, 'BackCompat');
+      assert.ok(got.gap >= 3, `${locale}: the check box is ${got.gap} px from its caption`);
     });
   }
 });

@@ -20,7 +20,7 @@ const DARK = 'rgb(68, 68, 68)';
 const BLACK = 'rgb(0, 0, 0)';
 
 export function open(locale, sec = {}, options = {}) {
-  return openInParent(locale, 'SECVIEW.HTM', { host: hostWith({ sec }), ...options });
+  return openInParent(locale, 'SECVIEW.HTM', { host: hostWith({ secctrl: sec }), ...options });
 }
 
 // What the page shows: which description, which label bold, and the allow box's style.
@@ -61,7 +61,7 @@ export async function reports(tp) {
 }
 
 export async function writes(tp, member) {
-  return (await tp.journal({ type: 'set', obj: 'sec', member })).map((e) => e.value);
+  return (await tp.journal({ type: 'set', obj: 'secctrl', member })).map((e) => e.value);
 }
 
 // --- in the preview ---------------------------------------------------------------------------

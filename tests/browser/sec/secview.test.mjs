@@ -11,35 +11,27 @@ import { open, shown, presentation, START, reports, writes } from './secview.mjs
 describe('security level page: start', () => {
   test('load: the host calls in order, then the level read is shown and reported', async () => {
     const tp = await open('EN_US', { SecLevel: 1 });
-    try {
-      const page = (await tp.journal()).filter((e) => e.from === 'secview.htm' && e.obj === 'sec');
-      assert.deepEqual(page.map((e) => `${e.type} ${e.member}`), [
-        'call Initialize', 'call SetTitle', 'call CreateSlider', 'call Update', 'get AllowOutbound',
-        'get SecLevel', 'call IsForceLow', 'set OnLevelChange',
-      ]);
-      assert.deepEqual(page[0].args, ['[document secview.htm]']);
-      assert.deepEqual(page[1].args, ['Kestrix']);
-      assert.deepEqual(page[2].args, ['[DIV#div_seclevel]', ['High', 'Medium (Recommended)', 'Low']]);
-      assert.equal(page[7].value, '[function OnLevelChange]');
-      assert.deepEqual(await shown(tp), presentation('EN_US', 1));
-      assert.deepEqual(await reports(tp), [1]);
-      assert.deepEqual(tp.dialogs, []);
-    } finally {
-      await tp.close();
-    }
+    const page = (await tp.journal()).filter((e) => e.from === 'secview.htm' && e.obj === 'secctrl');
+    assert.deepEqual(page.map((e) => `${e.type} ${e.member}`), [
+      'call Initialize', 'call SetTitle', 'call CreateSlider', 'call Update', 'get AllowOutbound',
+      'get SecLevel', 'call IsForceLow', 'set OnLevelChange',
+    ]);
+    assert.deepEqual(page[0].args, ['[document secview.htm]']);
+    assert.deepEqual(page[1].args, ['Kestrix']);
+    assert.deepEqual(page[2].args, ['[DIV#div_seclevel]', ['High', 'Medium (Recommended)', 'Low']]);
+    assert.equal(page[7].value, '[function OnLevelChange]');
+    assert.deepEqual(await shown(tp), presentation('EN_US', 1));
+    assert.deepEqual(await reports(tp), [1]);
+    assert.deepEqual(tp.dialogs, []);
   });
 
   test('a failure at load is reported with the handler\'s name and leaves the callback unset', async () => {
     const tp = await open('EN_US', { CreateSlider: fn({ throws: 'no slider' }) });
-    try {
-      assert.deepEqual(tp.dialogs, [{ type: 'alert', message: '[OnLoad] no slider' }]);
-      assert.deepEqual(await tp.callNames({ obj: 'sec' }), ['sec.Initialize', 'sec.SetTitle', 'sec.CreateSlider']);
-      assert.deepEqual(await writes(tp, 'OnLevelChange'), []);
-      assert.deepEqual(await shown(tp), START('EN_US'));
-      assert.deepEqual(await reports(tp), []);
-    } finally {
-      await tp.close();
-    }
+    assert.deepEqual(tp.dialogs, [{ type: 'alert', message: '[OnLoad] no slider' }]);
+    assert.deepEqual(await tp.callNames({ obj: 'secctrl' }), ['secctrl.Initialize', 'secctrl.SetTitle', 'secctrl.CreateSlider']);
+    assert.deepEqual(await writes(tp, 'OnLevelChange'), []);
+    assert.deepEqual(await shown(tp), START('EN_US'));
+    assert.deepEqual(await reports(tp), []);
   });
 });
 
@@ -47,28 +39,24 @@ describe('security level page: levels in every locale', () => {
   for (const locale of LOCALES) {
     test(`${locale}: levels 0, 1, 2 and 3 reported by the host`, async () => {
       const tp = await open(locale, { SecLevel: 2 });
-      try {
-        assert.deepEqual(await shown(tp), presentation(locale, 2));
-        const captions = (await tp.calls({ member: 'CreateSlider' }))[0].args[1];
-        const labels = await tp.child().evaluate(() =>
-          [document.all.p_high.innerText, document.all.p_medium.innerText, document.all.p_low.innerText]);
-        assert.equal(captions.length, 3);
-        assert.equal(captions[0], labels[0]);
-        assert.equal(captions[2], labels[2]);
-        assert.ok(captions[1].startsWith(labels[1].trim().split(' ')[0]), `${captions[1]} / ${labels[1]}`);
-        for (const level of [0, 1, 2, 0]) {
-          await tp.invoke('sec', 'OnLevelChange', level);
-          assert.deepEqual(await shown(tp), presentation(locale, level), `level ${level}`);
-        }
-        // An unknown level changes nothing on the page but is still reported.
-        await tp.invoke('sec', 'OnLevelChange', 3);
-        assert.deepEqual(await shown(tp), presentation(locale, 0));
-        assert.deepEqual(await reports(tp), [2, 0, 1, 2, 0, 3]);
-        assert.deepEqual(await writes(tp, 'SecLevel'), []);
-        assert.deepEqual(tp.dialogs, []);
-      } finally {
-        await tp.close();
+      assert.deepEqual(await shown(tp), presentation(locale, 2));
+      const captions = (await tp.calls({ member: 'CreateSlider' }))[0].args[1];
+      const labels = await tp.child().evaluate(() =>
+        [document.all.p_high.innerText, document.all.p_medium.innerText, document.all.p_low.innerText]);
+      assert.equal(captions.length, 3);
+      assert.equal(captions[0], labels[0]);
+      assert.equal(captions[2], labels[2]);
+      assert.ok(captions[1].startsWith(labels[1].trim().split(' ')[0]), `${captions[1]} / ${labels[1]}`);
+      for (const level of [0, 1, 2, 0]) {
+        await tp.invoke('secctrl', 'OnLevelChange', level);
+        assert.deepEqual(await shown(tp), presentation(locale, level), `level ${level}`);
       }
+      // An unknown level changes nothing on the page but is still reported.
+      await tp.invoke('secctrl', 'OnLevelChange', 3);
+      assert.deepEqual(await shown(tp), presentation(locale, 0));
+      assert.deepEqual(await reports(tp), [2, 0, 1, 2, 0, 3]);
+      assert.deepEqual(await writes(tp, 'SecLevel'), []);
+      assert.deepEqual(tp.dialogs, []);
     });
   }
 
@@ -131,7 +119,7 @@ describe('security level page: a missing element', () => {
       assert.notEqual(page, real, id);
       const tp = await open('EN_US', { SecLevel: 1 }, { fixtures: { 'EN_US/SECVIEW.HTM': page } });
       try {
-        await tp.invoke('sec', 'OnLevelChange', 2);
+        await tp.invoke('secctrl', 'OnLevelChange', 2);
         assert.deepEqual(await reports(tp), [], id);
         const blocks = await tp.child().evaluate(() =>
           ['div_high', 'div_low'].map((b) => document.all[b].style.display));

@@ -2,14 +2,15 @@
 // size, add and edit preselection, the host's address check and its three refusals, a store
 // failure with its code, and each locale's layout.
 
+/* global ALERT_ADDRULE_ERROR, ALERT_ALREADYEXISTS, ALERT_IP_INVALID, ALERT_SHAADD_LOCALIP, OnOk -- the page's own globals, named in functions that run in the page */
+
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage, hostWith, fn, LOCALES } from '../lib/harness.mjs';
 import { layoutValue } from '../lib/inventory.mjs';
 import { sourceText } from './source.mjs';
 
-const LOCALIP = 0x32a1e508;
-const OVER_MAX = 0x32a1e509;
+import { VD_ERROR_SHAREADD_LOCALIP as LOCALIP, VD_ERROR_OVER_MAX_RULE as OVER_MAX } from '../../../host/sim/constants.js';
 
 function open(locale, dlg = {}) {
   return openPage(`${locale}/SHAADD.HTM`, { host: hostWith({ external: dlg }, 'SHAADD.HTM') });
@@ -26,19 +27,15 @@ function state(p) {
 describe('sharing rule dialog: load', () => {
   test('window size first, then Initialize, title, the address control with its one placeholder', async () => {
     const p = await open('EN_US');
-    try {
-      const calls = await p.calls();
-      assert.deepEqual(calls.map((c) => [c.member, c.args]), [
-        ['SetWindowSize', layoutValue('EN_US', 'SHAADD.HTM')],
-        ['Initialize', ['[document shaadd.htm]']],
-        ['SetTitle', ['Kestrix']],
-        ['CreateIpCtrls', ['[DIV#div_ip]']],
-      ]);
-      const reads = (await p.journal({ type: 'get' })).map((e) => e.member);
-      assert.deepEqual(reads, ['RuleAction', 'AddFlag']);
-    } finally {
-      await p.close();
-    }
+    const calls = await p.calls();
+    assert.deepEqual(calls.map((c) => [c.member, c.args]), [
+      ['SetWindowSize', layoutValue('EN_US', 'SHAADD.HTM')],
+      ['Initialize', ['[document shaadd.htm]']],
+      ['SetTitle', ['Kestrix']],
+      ['CreateIpCtrls', ['[DIV#div_ip]']],
+    ]);
+    const reads = (await p.journal({ type: 'get' })).map((e) => e.member);
+    assert.deepEqual(reads, ['RuleAction', 'AddFlag']);
   });
 
   // [AddFlag, RuleAction the host reports, option selected, title shown]
@@ -54,14 +51,10 @@ describe('sharing rule dialog: load', () => {
   for (const [addFlag, action, selected, title] of PRESELECT) {
     test(`AddFlag ${addFlag}, RuleAction ${action}: option ${selected}, ${title} title`, async () => {
       const p = await open('EN_US', { AddFlag: addFlag, RuleAction: action });
-      try {
-        const s = await state(p);
-        assert.equal(s.value, selected);
-        assert.deepEqual([s.add, s.edit], title === 'add' ? ['', 'none'] : ['none', '']);
-        assert.equal((await p.journal({ type: 'set' })).length, 0, 'nothing written at load');
-      } finally {
-        await p.close();
-      }
+      const s = await state(p);
+      assert.equal(s.value, selected);
+      assert.deepEqual([s.add, s.edit], title === 'add' ? ['', 'none'] : ['none', '']);
+      assert.equal((await p.journal({ type: 'set' })).length, 0, 'nothing written at load');
     });
   }
 });
@@ -88,41 +81,33 @@ describe('sharing rule dialog: OK', () => {
   for (const [what, dlg, choose, want, written, stored] of CASES) {
     test(what, async () => {
       const p = await open('EN_US', dlg);
-      try {
-        await p.eval((v) => {
-          document.all.rule_action.value = v;
-          window.__kx.journal.splice(0);
-          OnOk();
-        }, choose);
-        const t = await p.eval(() => ({ ALERT_ALREADYEXISTS, ALERT_SHAADD_LOCALIP, ALERT_IP_INVALID, ALERT_ADDRULE_ERROR }));
-        const boxes = (await p.calls({ member: 'ShowMsgBox' })).map((c) => c.args);
-        assert.deepEqual(boxes, want.map(([k, type]) => [typeof k === 'function' ? k(t) : t[k], type]));
-        const sets = await p.journal({ type: 'set' });
-        assert.deepEqual(sets.map((e) => [e.member, e.value]), written === null ? [] : [['RuleAction', written]]);
-        assert.equal(typeof (sets[0] || { value: 0 }).value, 'number');
-        const order = (await p.journal()).filter((e) => e.type === 'call' || e.type === 'set').map((e) => e.member);
-        const expected = ['CheckValidAddr'];
-        if (written !== null) expected.push('RuleAction');
-        if (stored) expected.push('OnOk');
-        assert.deepEqual(order.filter((m) => m !== 'ShowMsgBox' && m !== 'ErrorCode'), expected);
-        assert.deepEqual(p.dialogs, []);
-      } finally {
-        await p.close();
-      }
+      await p.eval((v) => {
+        document.all.rule_action.value = v;
+        window.__kx.journal.splice(0);
+        OnOk();
+      }, choose);
+      const t = await p.eval(() => ({ ALERT_ALREADYEXISTS, ALERT_SHAADD_LOCALIP, ALERT_IP_INVALID, ALERT_ADDRULE_ERROR }));
+      const boxes = (await p.calls({ member: 'ShowMsgBox' })).map((c) => c.args);
+      assert.deepEqual(boxes, want.map(([k, type]) => [typeof k === 'function' ? k(t) : t[k], type]));
+      const sets = await p.journal({ type: 'set' });
+      assert.deepEqual(sets.map((e) => [e.member, e.value]), written === null ? [] : [['RuleAction', written]]);
+      assert.equal(typeof (sets[0] || { value: 0 }).value, 'number');
+      const order = (await p.journal()).filter((e) => e.type === 'call' || e.type === 'set').map((e) => e.member);
+      const expected = ['CheckValidAddr'];
+      if (written !== null) expected.push('RuleAction');
+      if (stored) expected.push('OnOk');
+      assert.deepEqual(order.filter((m) => m !== 'ShowMsgBox' && m !== 'ErrorCode'), expected);
+      assert.deepEqual(p.dialogs, []);
     });
   }
 
   test('a failing address check is left to the browser, with no message of the dialog', async () => {
     const p = await open('EN_US', { CheckValidAddr: fn({ throws: 'gone' }) });
-    try {
-      p.expectPageError(/gone/);
-      await p.page.evaluate(() => setTimeout(() => OnOk(), 0));
-      await p.page.waitForTimeout(100);
-      assert.deepEqual(p.dialogs, []);
-      assert.equal((await p.journal({ type: 'set' })).length, 0);
-    } finally {
-      await p.close();
-    }
+    p.expectPageError(/gone/);
+    await p.page.evaluate(() => setTimeout(() => OnOk(), 0));
+    await p.page.waitForTimeout(100);
+    assert.deepEqual(p.dialogs, []);
+    assert.equal((await p.journal({ type: 'set' })).length, 0);
   });
 });
 
@@ -138,34 +123,30 @@ describe('sharing rule dialog: layout by locale', () => {
   for (const locale of LOCALES) {
     test(`${locale}`, async () => {
       const p = await open(locale);
-      try {
-        const got = await p.eval(() => {
-          const cs = (e) => getComputedStyle(e);
-          const rows = document.all.div_ip.parentNode.parentNode.parentNode.rows;
-          const sel = document.all.rule_action;
-          return {
-            layout: [
-              Number(rows[0].cells[0].getAttribute('width')),
-              parseInt(cs(document.all.div_ip).width, 10),
-              parseInt(cs(sel).width, 10),
-              Number(rows[1].cells[0].getAttribute('height')),
-              Number(rows[3].cells[0].getAttribute('height')),
-              cs(document.all.title_add).letterSpacing,
-            ],
-            options: [sel.options[0].value, sel.options[1].value],
-            arrow: sel.getAttribute('setupImage'),
-            body: document.body.getAttribute('scroll'),
-            titles: [document.all.title_add.innerText, document.all.title_edit.innerText],
-          };
-        });
-        assert.deepEqual(got.titles, [sourceText(locale, 'SHAADD.HTM', 'title_add'), sourceText(locale, 'SHAADD.HTM', 'title_edit')]);
-        assert.deepEqual(got.layout, LAYOUT[locale]);
-        assert.deepEqual(got.options, ['1', '0']);
-        assert.equal(got.arrow, 'img/select_arrow.gif; ');
-        assert.equal(got.body, 'no');
-      } finally {
-        await p.close();
-      }
+      const got = await p.eval(() => {
+        const cs = (e) => getComputedStyle(e);
+        const rows = document.all.div_ip.parentNode.parentNode.parentNode.rows;
+        const sel = document.all.rule_action;
+        return {
+          layout: [
+            Number(rows[0].cells[0].getAttribute('width')),
+            parseInt(cs(document.all.div_ip).width, 10),
+            parseInt(cs(sel).width, 10),
+            Number(rows[1].cells[0].getAttribute('height')),
+            Number(rows[3].cells[0].getAttribute('height')),
+            cs(document.all.title_add).letterSpacing,
+          ],
+          options: [sel.options[0].value, sel.options[1].value],
+          arrow: sel.getAttribute('setupImage'),
+          body: document.body.getAttribute('scroll'),
+          titles: [document.all.title_add.innerText, document.all.title_edit.innerText],
+        };
+      });
+      assert.deepEqual(got.titles, [sourceText(locale, 'SHAADD.HTM', 'title_add'), sourceText(locale, 'SHAADD.HTM', 'title_edit')]);
+      assert.deepEqual(got.layout, LAYOUT[locale]);
+      assert.deepEqual(got.options, ['1', '0']);
+      assert.equal(got.arrow, 'img/select_arrow.gif; ');
+      assert.equal(got.body, 'no');
     });
   }
 });

@@ -2,13 +2,15 @@
 // hands the controller at load, the four commands by the selections of both lists, which
 // controller shows each message, and the failure reports of every handler.
 
+/* global OnDel, g_folderlist_cols, g_folderlist_widths, g_shaadd_page, g_sharelist_actions, g_sharelist_cols, g_sharelist_widths -- the page's own globals, named in functions that run in the page */
+
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage, hostWith, fn, LOCALES } from '../lib/harness.mjs';
 import { layoutValue } from '../lib/inventory.mjs';
 import { sourceArray } from './source.mjs';
 
-const OVER_MAX = 0x32a1e509;
+import { VD_ERROR_OVER_MAX_RULE as OVER_MAX } from '../../../host/sim/constants.js';
 
 function open(locale, host = {}) {
   return openPage(`${locale}/SHAVIEW.HTM`, { host: hostWith(host) });
@@ -28,55 +30,43 @@ describe('sharing rules page: load', () => {
   for (const locale of LOCALES) {
     test(`${locale}: the controller gets the document, the title, the dialog and both lists, then Update`, async () => {
       const p = await open(locale);
-      try {
-        const g = await p.eval(() => ({
-          cols: g_sharelist_cols, widths: g_sharelist_widths, actions: g_sharelist_actions,
-          fcols: g_folderlist_cols, fwidths: g_folderlist_widths, page: g_shaadd_page,
-        }));
-        assert.equal(g.page, 'shaadd.htm');
-        assert.deepEqual([g.widths, g.fwidths],
-          [layoutValue(locale, 'SHAVIEW.HTM', 'g_sharelist_widths'), layoutValue(locale, 'SHAVIEW.HTM', 'g_folderlist_widths')]);
-        // the captions decoded in the folder's character set as they were written
-        for (const [name, got] of [['g_sharelist_cols', g.cols], ['g_sharelist_actions', g.actions], ['g_folderlist_cols', g.fcols]]) {
-          assert.deepEqual(got, sourceArray(locale, 'SHAVIEW.HTM', name), name);
-        }
-        assert.deepEqual([g.cols.length, g.fcols.length, g.actions.length], [2, 2, 2]);
-        const sha = (await p.journal({ obj: 'sha' })).filter((e) => e.type !== 'get');
-        assert.deepEqual(sha.map((e) => [e.type, e.member, e.args ?? e.value]), [
-          ['call', 'Initialize', ['[document shaview.htm]']],
-          ['call', 'SetTitle', ['Kestrix']],
-          ['set', 'ShaAddPage', 'shaadd.htm'],
-          ['call', 'CreateShareList', ['[DIV#div_sharelist]', g.cols, g.widths]],
-          ['call', 'CreateFolderList', ['[DIV#div_folderlist]', g.fcols, g.fwidths]],
-          ['call', 'Update', [g.actions]],
-        ]);
-        assert.deepEqual(p.dialogs, []);
-      } finally {
-        await p.close();
+      const g = await p.eval(() => ({
+        cols: g_sharelist_cols, widths: g_sharelist_widths, actions: g_sharelist_actions,
+        fcols: g_folderlist_cols, fwidths: g_folderlist_widths, page: g_shaadd_page,
+      }));
+      assert.equal(g.page, 'shaadd.htm');
+      assert.deepEqual([g.widths, g.fwidths],
+        [layoutValue(locale, 'SHAVIEW.HTM', 'g_sharelist_widths'), layoutValue(locale, 'SHAVIEW.HTM', 'g_folderlist_widths')]);
+      // the captions decoded in the folder's character set as they were written
+      for (const [name, got] of [['g_sharelist_cols', g.cols], ['g_sharelist_actions', g.actions], ['g_folderlist_cols', g.fcols]]) {
+        assert.deepEqual(got, sourceArray(locale, 'SHAVIEW.HTM', name), name);
       }
+      assert.deepEqual([g.cols.length, g.fcols.length, g.actions.length], [2, 2, 2]);
+      const sha = (await p.journal({ obj: 'shactrl' })).filter((e) => e.type !== 'get');
+      assert.deepEqual(sha.map((e) => [e.type, e.member, e.args ?? e.value]), [
+        ['call', 'Initialize', ['[document shaview.htm]']],
+        ['call', 'SetTitle', ['Kestrix']],
+        ['set', 'ShaAddPage', 'shaadd.htm'],
+        ['call', 'CreateShareList', ['[DIV#div_sharelist]', g.cols, g.widths]],
+        ['call', 'CreateFolderList', ['[DIV#div_folderlist]', g.fcols, g.fwidths]],
+        ['call', 'Update', [g.actions]],
+      ]);
+      assert.deepEqual(p.dialogs, []);
     });
   }
 
   test('EN_US captions', async () => {
     const p = await open('EN_US');
-    try {
-      assert.deepEqual(await p.eval(() => [g_sharelist_cols, g_sharelist_actions, g_folderlist_cols]), [
-        ['IP Address', 'Folder Access'], ['Allow', 'Block'], ['Folder Name', 'Path'],
-      ]);
-    } finally {
-      await p.close();
-    }
+    assert.deepEqual(await p.eval(() => [g_sharelist_cols, g_sharelist_actions, g_folderlist_cols]), [
+      ['IP Address', 'Folder Access'], ['Allow', 'Block'], ['Folder Name', 'Path'],
+    ]);
   });
 
   test('a failing list leaves the later steps undone and is reported as [OnLoad]', async () => {
-    const p = await open('EN_US', { sha: { CreateShareList: fn({ throws: 'no list control' }) } });
-    try {
-      assert.deepEqual(p.dialogs, [{ type: 'alert', message: '[OnLoad] no list control' }]);
-      const names = await p.callNames({ obj: 'sha' });
-      assert.ok(!names.includes('sha.CreateFolderList') && !names.includes('sha.Update'), names.join());
-    } finally {
-      await p.close();
-    }
+    const p = await open('EN_US', { shactrl: { CreateShareList: fn({ throws: 'no list control' }) } });
+    assert.deepEqual(p.dialogs, [{ type: 'alert', message: '[OnLoad] no list control' }]);
+    const names = await p.callNames({ obj: 'shactrl' });
+    assert.ok(!names.includes('shactrl.CreateFolderList') && !names.includes('shactrl.Update'), names.join());
   });
 });
 
@@ -86,56 +76,52 @@ describe('sharing rules page: commands', () => {
   const NO = fn({ returns: 7 });
   const CASES = [
     ['add stored', {}, 'OnAdd', [], ['OnShareAdd']],
-    ['add cancelled in the dialog', { sha: { OnShareAdd: fn({ returns: true }) } }, 'OnAdd', [], ['OnShareAdd']],
-    ['add over the rule limit', { sha: { OnShareAdd: fn({ returns: false }), ErrorCode: OVER_MAX } }, 'OnAdd',
-      [['net', 'ALERT_OVER_MAX_RULE', 0]], ['OnShareAdd']],
-    ['add failing with a duplicate', { sha: { OnShareAdd: fn({ returns: false }), ErrorCode: 183 } }, 'OnAdd',
-      [['net', 'ALERT_ADDRULE_ERROR', 0]], ['OnShareAdd']],
-    ['add failing with no code', { sha: { OnShareAdd: fn({ returns: false }), ErrorCode: 0 } }, 'OnAdd',
-      [['net', 'ALERT_ADDRULE_ERROR', 0]], ['OnShareAdd']],
+    ['add cancelled in the dialog', { shactrl: { OnShareAdd: fn({ returns: true }) } }, 'OnAdd', [], ['OnShareAdd']],
+    ['add over the rule limit', { shactrl: { OnShareAdd: fn({ returns: false }), ErrorCode: OVER_MAX } }, 'OnAdd',
+      [['netctrl', 'ALERT_OVER_MAX_RULE', 0]], ['OnShareAdd']],
+    ['add failing with a duplicate', { shactrl: { OnShareAdd: fn({ returns: false }), ErrorCode: 183 } }, 'OnAdd',
+      [['netctrl', 'ALERT_ADDRULE_ERROR', 0]], ['OnShareAdd']],
+    ['add failing with no code', { shactrl: { OnShareAdd: fn({ returns: false }), ErrorCode: 0 } }, 'OnAdd',
+      [['netctrl', 'ALERT_ADDRULE_ERROR', 0]], ['OnShareAdd']],
     // only false is a failed add: an answer of nothing or 0 shows no message, whatever the code
-    ['add answered with nothing', { sha: { OnShareAdd: fn({ returns: undefined }), ErrorCode: OVER_MAX } }, 'OnAdd',
+    ['add answered with nothing', { shactrl: { OnShareAdd: fn({ returns: undefined }), ErrorCode: OVER_MAX } }, 'OnAdd',
       [], ['OnShareAdd']],
-    ['add answered 0', { sha: { OnShareAdd: fn({ returns: 0 }), ErrorCode: 183 } }, 'OnAdd', [], ['OnShareAdd']],
-    ['edit with nothing selected', { sha: { GetSelectedRuleCount: fn({ returns: 0 }) } }, 'OnEdit',
-      [['sha', 'ALERT_SELECT_EDIT_SHA', 0]], ['GetSelectedRuleCount']],
-    ['edit with a negative count', { sha: { GetSelectedRuleCount: fn({ returns: -1 }) } }, 'OnEdit',
-      [['sha', 'ALERT_SELECT_EDIT_SHA', 0]], ['GetSelectedRuleCount']],
-    ['edit with two selected', { sha: { GetSelectedRuleCount: fn({ returns: 2 }) } }, 'OnEdit',
-      [['sha', 'ALERT_EDITRULE_SELECT_ERROR', 0]], ['GetSelectedRuleCount']],
-    ['edit with one selected', { sha: { GetSelectedRuleCount: fn({ returns: 1 }) } }, 'OnEdit',
+    ['add answered 0', { shactrl: { OnShareAdd: fn({ returns: 0 }), ErrorCode: 183 } }, 'OnAdd', [], ['OnShareAdd']],
+    ['edit with nothing selected', { shactrl: { GetSelectedRuleCount: fn({ returns: 0 }) } }, 'OnEdit',
+      [['shactrl', 'ALERT_SELECT_EDIT_SHA', 0]], ['GetSelectedRuleCount']],
+    ['edit with a negative count', { shactrl: { GetSelectedRuleCount: fn({ returns: -1 }) } }, 'OnEdit',
+      [['shactrl', 'ALERT_SELECT_EDIT_SHA', 0]], ['GetSelectedRuleCount']],
+    ['edit with two selected', { shactrl: { GetSelectedRuleCount: fn({ returns: 2 }) } }, 'OnEdit',
+      [['shactrl', 'ALERT_EDITRULE_SELECT_ERROR', 0]], ['GetSelectedRuleCount']],
+    ['edit with one selected', { shactrl: { GetSelectedRuleCount: fn({ returns: 1 }) } }, 'OnEdit',
       [], ['GetSelectedRuleCount', 'OnShareEdit']],
-    ['delete with nothing selected', { sha: { GetSelectedRuleCount: fn({ returns: 0 }) } }, 'OnDel',
-      [['sha', 'ALERT_SELECT_DEL_SHA', 0]], ['GetSelectedRuleCount']],
-    ['delete three, Yes', { sha: { GetSelectedRuleCount: fn({ returns: 3 }) }, net: { ShowMsgBox: YES } }, 'OnDel',
-      [['net', 'ALERT_DEL_RULE', 4]], ['GetSelectedRuleCount', 'OnShareDel']],
-    ['delete one, No', { sha: { GetSelectedRuleCount: fn({ returns: 1 }) }, net: { ShowMsgBox: NO } }, 'OnDel',
-      [['net', 'ALERT_DEL_RULE', 4]], ['GetSelectedRuleCount']],
-    ['delete one, answered OK (not Yes)', { sha: { GetSelectedRuleCount: fn({ returns: 1 }) } }, 'OnDel',
-      [['net', 'ALERT_DEL_RULE', 4]], ['GetSelectedRuleCount']],
+    ['delete with nothing selected', { shactrl: { GetSelectedRuleCount: fn({ returns: 0 }) } }, 'OnDel',
+      [['shactrl', 'ALERT_SELECT_DEL_SHA', 0]], ['GetSelectedRuleCount']],
+    ['delete three, Yes', { shactrl: { GetSelectedRuleCount: fn({ returns: 3 }) }, netctrl: { ShowMsgBox: YES } }, 'OnDel',
+      [['netctrl', 'ALERT_DEL_RULE', 4]], ['GetSelectedRuleCount', 'OnShareDel']],
+    ['delete one, No', { shactrl: { GetSelectedRuleCount: fn({ returns: 1 }) }, netctrl: { ShowMsgBox: NO } }, 'OnDel',
+      [['netctrl', 'ALERT_DEL_RULE', 4]], ['GetSelectedRuleCount']],
+    ['delete one, answered OK (not Yes)', { shactrl: { GetSelectedRuleCount: fn({ returns: 1 }) } }, 'OnDel',
+      [['netctrl', 'ALERT_DEL_RULE', 4]], ['GetSelectedRuleCount']],
     ['disable sharing with no folder but rules selected',
-      { sha: { GetSelectedFolderCount: fn({ returns: 0 }), GetSelectedRuleCount: fn({ returns: 2 }) } }, 'OnBlockFolder',
-      [['sha', 'ALERT_SELECT_DEL_FOLDER_SHA', 0]], ['GetSelectedFolderCount']],
-    ['disable sharing of two folders, Yes', { sha: { GetSelectedFolderCount: fn({ returns: 2 }) }, net: { ShowMsgBox: YES } },
-      'OnBlockFolder', [['net', 'ALERT_DEL_FOLDER_SHA', 4]], ['GetSelectedFolderCount', 'OnBlockFolder']],
-    ['disable sharing, No', { sha: { GetSelectedFolderCount: fn({ returns: 1 }) }, net: { ShowMsgBox: NO } },
-      'OnBlockFolder', [['net', 'ALERT_DEL_FOLDER_SHA', 4]], ['GetSelectedFolderCount']],
+      { shactrl: { GetSelectedFolderCount: fn({ returns: 0 }), GetSelectedRuleCount: fn({ returns: 2 }) } }, 'OnBlockFolder',
+      [['shactrl', 'ALERT_SELECT_DEL_FOLDER_SHA', 0]], ['GetSelectedFolderCount']],
+    ['disable sharing of two folders, Yes', { shactrl: { GetSelectedFolderCount: fn({ returns: 2 }) }, netctrl: { ShowMsgBox: YES } },
+      'OnBlockFolder', [['netctrl', 'ALERT_DEL_FOLDER_SHA', 4]], ['GetSelectedFolderCount', 'OnBlockFolder']],
+    ['disable sharing, No', { shactrl: { GetSelectedFolderCount: fn({ returns: 1 }) }, netctrl: { ShowMsgBox: NO } },
+      'OnBlockFolder', [['netctrl', 'ALERT_DEL_FOLDER_SHA', 4]], ['GetSelectedFolderCount']],
   ];
 
   for (const [what, host, handler, want, made] of CASES) {
     test(`${what}: ${want.map((w) => `${w[0]}.${w[1]}`).join(', ') || 'no message'}`, async () => {
       const p = await open('EN_US', host);
-      try {
-        await p.eval(() => window.__kx.journal.splice(0));
-        await p.eval((h) => window[h](), handler);
-        const shown = await texts(p, want.map((w) => w[1]));
-        assert.deepEqual(await boxes(p), want.map((w, i) => [w[0], shown[i], w[2]]));
-        const calls = (await p.calls({ obj: 'sha' })).map((c) => c.member).filter((m) => m !== 'ShowMsgBox');
-        assert.deepEqual(calls, made);
-        assert.deepEqual(p.dialogs, []);
-      } finally {
-        await p.close();
-      }
+      await p.eval(() => window.__kx.journal.splice(0));
+      await p.eval((h) => window[h](), handler);
+      const shown = await texts(p, want.map((w) => w[1]));
+      assert.deepEqual(await boxes(p), want.map((w, i) => [w[0], shown[i], w[2]]));
+      const calls = (await p.calls({ obj: 'shactrl' })).map((c) => c.member).filter((m) => m !== 'ShowMsgBox');
+      assert.deepEqual(calls, made);
+      assert.deepEqual(p.dialogs, []);
     });
   }
 });
@@ -151,30 +137,22 @@ describe('sharing rules page: failures', () => {
   ];
   for (const [handler, member] of CASES) {
     test(`${handler}: a failing ${member} is reported as [${handler}] and ends the handler`, async () => {
-      const p = await open('EN_US', { sha: { [member]: fn({ throws: 'Access is denied.' }) } });
-      try {
-        await p.eval((h) => window[h](), handler);
-        assert.deepEqual(p.dialogs, [{ type: 'alert', message: `[${handler}] Access is denied.` }]);
-        const after = (await p.calls({ obj: 'sha' })).map((c) => c.member);
-        assert.equal(after[after.length - 1], member);
-      } finally {
-        await p.close();
-      }
+      const p = await open('EN_US', { shactrl: { [member]: fn({ throws: 'Access is denied.' }) } });
+      await p.eval((h) => window[h](), handler);
+      assert.deepEqual(p.dialogs, [{ type: 'alert', message: `[${handler}] Access is denied.` }]);
+      const after = (await p.calls({ obj: 'shactrl' })).map((c) => c.member);
+      assert.equal(after[after.length - 1], member);
     });
   }
 
   test('a failing question ends the deletion: nothing deleted', async () => {
     const p = await open('EN_US', {
-      sha: { GetSelectedRuleCount: fn({ returns: 1 }) },
-      net: { ShowMsgBox: fn({ throws: 'busy' }) },
+      shactrl: { GetSelectedRuleCount: fn({ returns: 1 }) },
+      netctrl: { ShowMsgBox: fn({ throws: 'busy' }) },
     });
-    try {
-      await p.eval(() => OnDel());
-      assert.deepEqual(p.dialogs, [{ type: 'alert', message: '[OnDel] busy' }]);
-      assert.ok(!(await p.callNames({ obj: 'sha' })).includes('sha.OnShareDel'));
-    } finally {
-      await p.close();
-    }
+    await p.eval(() => OnDel());
+    assert.deepEqual(p.dialogs, [{ type: 'alert', message: '[OnDel] busy' }]);
+    assert.ok(!(await p.callNames({ obj: 'shactrl' })).includes('shactrl.OnShareDel'));
   });
 });
 
@@ -184,15 +162,11 @@ describe('sharing rules page: heading rows', () => {
   for (const locale of LOCALES) {
     test(`${locale}: the top paddings of the two headings and their command strips`, async () => {
       const p = await open(locale);
-      try {
-        const rows = await p.eval(() => {
-          const pad = (el) => getComputedStyle(el).paddingTop;
-          return Array.from(document.querySelectorAll('.txtlink_03')).map((strip) => [pad(strip.previousElementSibling), pad(strip)]);
-        });
-        assert.deepEqual(rows, [['11px', '9px'], ['2px', '0px']]);
-      } finally {
-        await p.close();
-      }
+      const rows = await p.eval(() => {
+        const pad = (el) => getComputedStyle(el).paddingTop;
+        return Array.from(document.querySelectorAll('.txtlink_03')).map((strip) => [pad(strip.previousElementSibling), pad(strip)]);
+      });
+      assert.deepEqual(rows, [['11px', '9px'], ['2px', '0px']]);
     });
   }
 });

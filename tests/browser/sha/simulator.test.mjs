@@ -3,7 +3,7 @@
 
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { ShareRuleDialog } from '../../../host/sim/objects/shactrl.js';
+import { ShareRuleDialog } from '../../../host/sim/objects/shaadd.js';
 import { fakeHost, fakeWindow } from '../lib/simhost.mjs';
 
 // The dialog's page object as a page sees it, with the address typed into its input.

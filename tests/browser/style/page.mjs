@@ -9,26 +9,24 @@
 // the charset it declares is the locale's, which decides how the sheet is
 // read (the Korean font names of the KO_KR sheet, say).
 
-import { declaredCharset, layoutValue } from '../lib/inventory.mjs';
+import { declaredCharset, layoutValue, imageSize } from '../lib/inventory.mjs';
+import { LOCALE as MAIN_WINDOW } from '../main/main.mjs';
 
 export const STYLE_PAGE = '__STYLE__.HTM';
 
-// Per locale: declared charset, tab strip classes (container, list, the
-// five item classes, the class string the main window's script gives a
-// selected and a deselected tab, as the inventory's layout table holds
-// it), tab captions, and the looks the sheet must produce.
+// Per locale: declared charset, the class string the main window's script
+// gives a selected and a deselected tab (as the inventory's layout table
+// holds it), the lit image of each tab, and the looks the sheet must
+// produce. The tab strip's classes (container, list, the five item
+// classes), the tab captions and the window's texts are the main window
+// tests' table (main/main.mjs); each tab's width is its lit image's, as
+// the inventory gives it.
 export const LOCALE_DATA = {
   EN_US: {
     charset: declaredCharset('EN_US'),
-    block: 'en_shadetabs',
-    list: 'menu en_shadetabs',
-    items: ['tab01', 'tab02', 'tab02', 'tab03', 'tab04'],
     selected: layoutValue('EN_US', 'MAIN.HTM', 'g_menuon'),
     deselected: layoutValue('EN_US', 'MAIN.HTM', 'g_menuoff'),
-    widths: [92, 92, 92, 116, 92],
     lit: ['en_tab01_on.gif', 'en_tab01_on.gif', 'en_tab01_on.gif', 'en_tab03_on.gif', 'en_tab01_on.gif'],
-    tabs: ['Program Rules', 'Network Rules', 'Sharing Rules', 'Intrusion Prevention', 'Security Level'],
-    texts: { heading: 'Firewall', sub: 'Detect and block unauthorized access to the Internet or shared folders.', logs: 'Logs', close: 'Close' },
     subFont: true,
     bodySize: 12,
     dialogTitleSize: 12,
@@ -44,15 +42,9 @@ export const LOCALE_DATA = {
   },
   ES_LA: {
     charset: declaredCharset('ES_LA'),
-    block: 'shadetabs',
-    list: 'menu',
-    items: ['tab04', 'tab01', 'tab01', 'tab03', 'tab02'],
     selected: layoutValue('ES_LA', 'MAIN.HTM', 'g_menuon'),
     deselected: layoutValue('ES_LA', 'MAIN.HTM', 'g_menuoff'),
-    widths: [106, 77, 77, 118, 106],
     lit: ['tab02_on.gif', 'tab01_on.gif', 'tab01_on.gif', 'tab03_on.gif', 'tab02_on.gif'],
-    tabs: ['Reglas programa', 'Reglas red', 'Compartir', 'Preven. intrusiones', 'Nivel seguridad'],
-    texts: { heading: 'Firewall', sub: 'Detecta y bloquea el acceso no autorizado a Internet o a las carpetas compartidas.', logs: 'Registros', close: 'Cerrar' },
     subFont: true,
     bodySize: 11,
     dialogTitleSize: 11,
@@ -69,15 +61,9 @@ export const LOCALE_DATA = {
   },
   JP_JP: {
     charset: declaredCharset('JP_JP'),
-    block: 'shadetabs',
-    list: 'menu shadetabs',
-    items: ['tab01', 'tab02', 'tab03', 'tab03', 'tab04'],
     selected: layoutValue('JP_JP', 'MAIN.HTM', 'g_menuon'),
     deselected: layoutValue('JP_JP', 'MAIN.HTM', 'g_menuoff'),
-    widths: [110, 110, 88, 88, 88],
     lit: ['tab01_on.gif', 'tab01_on.gif', 'tab03_on.gif', 'tab03_on.gif', 'tab03_on.gif'],
-    tabs: ['\uff8c\uff9f\uff9b\uff78\uff9e\uff97\uff91\u898f\u5247', '\uff88\uff6f\uff84\uff9c\uff70\uff78\u898f\u5247', '\u5171\u6709\u898f\u5247', '\u4fb5\u5165\u906e\u65ad', '\uff7e\uff77\uff6d\uff98\uff83\uff68\uff9a\uff8d\uff9e\uff99'],
-    texts: { heading: '\u30d5\u30a1\u30a4\u30a2\u30a6\u30a9\u30fc\u30eb\u8a2d\u5b9a', sub: '\u8a31\u53ef\u30ea\u30b9\u30c8\u306b\u306a\u3044\u30a4\u30f3\u30bf\u30fc\u30cd\u30c3\u30c8\u63a5\u7d9a\u3084\u5171\u6709\u30d5\u30a9\u30eb\u30c0\u30a2\u30af\u30bb\u30b9\u3092\u906e\u65ad\u3057\u307e\u3059\u3002', logs: '\u30ed\u30b0\u8868\u793a', close: '\u9589\u3058\u308b' },
     subFont: false,
     bodySize: 12,
     dialogTitleSize: 12,
@@ -93,15 +79,9 @@ export const LOCALE_DATA = {
   },
   KO_KR: {
     charset: declaredCharset('KO_KR'),
-    block: 'shadetabs',
-    list: 'menu shadetabs',
-    items: ['tab01', 'tab02', 'tab03', 'tab03', 'tab04'],
     selected: layoutValue('KO_KR', 'MAIN.HTM', 'g_menuon'),
     deselected: layoutValue('KO_KR', 'MAIN.HTM', 'g_menuoff'),
-    widths: [110, 110, 88, 88, 88],
     lit: ['tab01_on.gif', 'tab01_on.gif', 'tab03_on.gif', 'tab03_on.gif', 'tab03_on.gif'],
-    tabs: ['\ud504\ub85c\uadf8\ub7a8 \uaddc\uce59', '\ub124\ud2b8\uc6cc\ud06c \uaddc\uce59', '\uacf5\uc720 \uaddc\uce59', '\uce68\uc785 \ucc28\ub2e8', '\ubcf4\uc548 \uc218\uc900'],
-    texts: { heading: '\ubc29\ud654\ubcbd \uc124\uc815', sub: '\ud5c8\uac00\ud558\uc9c0 \uc54a\uc740 \uc778\ud130\ub137 \uc5f0\uacb0\uc774\ub098 \uacf5\uc720 \ud3f4\ub354 \uc811\uadfc\uc744 \ucc28\ub2e8\ud569\ub2c8\ub2e4.', logs: '\ub85c\uadf8 \ubcf4\uae30', close: '\ub2eb\uae30' },
     subFont: false,
     bodySize: 12,
     dialogTitleSize: 12,
@@ -117,15 +97,9 @@ export const LOCALE_DATA = {
   },
   PT_BR: {
     charset: declaredCharset('PT_BR'),
-    block: 'shadetabs',
-    list: 'menu shadetabs',
-    items: ['tab05', 'tab01', 'tab03', 'tab03', 'tab02'],
     selected: layoutValue('PT_BR', 'MAIN.HTM', 'g_menuon'),
     deselected: layoutValue('PT_BR', 'MAIN.HTM', 'g_menuoff'),
-    widths: [94, 54, 121, 121, 94],
     lit: ['tab02_on.gif', 'tab01_on.gif', 'tab03_on.gif', 'tab03_on.gif', 'tab02_on.gif'],
-    tabs: ['Programas', 'Rede', 'Compartilhamento', 'Prev. contra invas\u00e3o', 'N\u00edv. seguran\u00e7a'],
-    texts: { heading: 'Firewall', sub: 'Detectar e bloquear o acesso n\u00e3o-autorizado \u00e0 Internet ou pastas compartilhadas.', logs: 'Logs', close: 'Fechar' },
     subFont: true,
     bodySize: 11,
     dialogTitleSize: 11,
@@ -142,6 +116,22 @@ export const LOCALE_DATA = {
     },
   },
 };
+
+for (const [locale, d] of Object.entries(LOCALE_DATA)) {
+  const m = MAIN_WINDOW[locale];
+  Object.assign(d, {
+    block: m.block,
+    list: m.list,
+    items: m.items,
+    tabs: m.tabs,
+    texts: { heading: m.heading, sub: m.desc, logs: m.logs, close: m.close },
+    widths: d.lit.map((img) => {
+      const size = imageSize(locale, `IMG/${img.toUpperCase()}`);
+      if (!size) throw new Error(`${locale}: the inventory has no image IMG/${img.toUpperCase()}`);
+      return size[0];
+    }),
+  });
+}
 
 // The images each locale's sheet names (lower case, below "../img/"): the
 // frames of every width, the inner panel, message boxes, the 81-pixel

@@ -74,98 +74,78 @@ describe('workbench: page picker', () => {
   test('every link of the picker opens its page in its mode as the console would, and names its address', async () => {
     const locale = 'ES_LA';
     const tp = await openPreview(`locale=${locale}&level=0`);
-    try {
-      await tp.page.waitForSelector('#picker a.pick');
-      for (const c of CASES) {
-        const sel = `#picker a.pick[data-locale="${locale}"][data-page="${c.page}"]` +
-          (c.mode ? `[data-mode="${c.mode}"]` : ':not([data-mode])') +
-          (c.level !== undefined ? `[data-level="${c.level}"]` : '') +
-          ':not([data-forcelow]):not([data-ips]):not([data-lists])';
-        const link = tp.page.locator(sel);
-        assert.equal(await link.count(), 1, `${label(c)}: one link`);
-        const want = stateToAddress({ locale, page: c.page, mode: c.mode, level: c.level ?? 0, ips: true });
-        assert.equal(new URL(await link.getAttribute('href'), 'http://x').search, want, `${label(c)}: its address`);
-        await link.click();
-        await expectShown(tp, c, locale);
-        assert.equal(await tp.eval(() => location.search), want, `${label(c)}: the shell's address`);
-      }
-      assert.deepEqual(tp.errors, []);
-    } finally {
-      await tp.close();
+    await tp.page.waitForSelector('#picker a.pick');
+    for (const c of CASES) {
+      const sel = `#picker a.pick[data-locale="${locale}"][data-page="${c.page}"]` +
+        (c.mode ? `[data-mode="${c.mode}"]` : ':not([data-mode])') +
+        (c.level !== undefined ? `[data-level="${c.level}"]` : '') +
+        ':not([data-forcelow]):not([data-ips]):not([data-lists])';
+      const link = tp.page.locator(sel);
+      assert.equal(await link.count(), 1, `${label(c)}: one link`);
+      const want = stateToAddress({ locale, page: c.page, mode: c.mode, level: c.level ?? 0, ips: true });
+      assert.equal(new URL(await link.getAttribute('href'), 'http://x').search, want, `${label(c)}: its address`);
+      await link.click();
+      await expectShown(tp, c, locale);
+      assert.equal(await tp.eval(() => location.search), want, `${label(c)}: the shell's address`);
     }
+    assert.deepEqual(tp.errors, []);
   });
 
   test('an address opens its state; a locale switch keeps page, mode and level', async () => {
     const c = CASES.find((x) => x.page === 'NETADDPORT.HTM' && x.mode === 'edit');
     const tp = await openPreview('locale=JP_JP&page=netaddport&mode=edit&level=1&ips=0');
-    try {
-      await expectShown(tp, c, 'JP_JP');
-      await tp.page.selectOption('#locale', 'KO_KR');
-      await expectShown(tp, c, 'KO_KR');
-      const q = new URLSearchParams(await tp.eval(() => location.search));
-      assert.deepEqual([q.get('locale'), q.get('page'), q.get('mode'), q.get('level'), q.get('ips')], ['KO_KR', 'NETADDPORT', 'edit', '1', '0']);
-      // back to the page before, as the browser's history has it
-      await tp.page.locator('#picker a.pick[data-locale="KO_KR"][data-page="LOGVIEW.HTM"]:not([data-lists])').click();
-      await expectShown(tp, CASES.find((x) => x.page === 'LOGVIEW.HTM'), 'KO_KR');
-      await tp.page.goBack();
-      await expectShown(tp, c, 'KO_KR');
-    } finally {
-      await tp.close();
-    }
+    await expectShown(tp, c, 'JP_JP');
+    await tp.page.selectOption('#locale', 'KO_KR');
+    await expectShown(tp, c, 'KO_KR');
+    const q = new URLSearchParams(await tp.eval(() => location.search));
+    assert.deepEqual([q.get('locale'), q.get('page'), q.get('mode'), q.get('level'), q.get('ips')], ['KO_KR', 'NETADDPORT', 'edit', '1', '0']);
+    // back to the page before, as the browser's history has it
+    await tp.page.locator('#picker a.pick[data-locale="KO_KR"][data-page="LOGVIEW.HTM"]:not([data-lists])').click();
+    await expectShown(tp, CASES.find((x) => x.page === 'LOGVIEW.HTM'), 'KO_KR');
+    await tp.page.goBack();
+    await expectShown(tp, c, 'KO_KR');
   });
 
   test('the picker marks every page of every locale as written: the module holds them all', async () => {
     const tp = await openPreview('locale=EN_US');
-    try {
-      await tp.page.waitForFunction(() => document.querySelectorAll('#picker a.written, #picker a.pending').length > 0, null, { timeout: PATIENCE_MS });
-      const marks = await waitFor('every mark', async () => {
-        const m = await tp.eval(() => [...document.querySelectorAll('#picker a.pick')].map((a) => [a.dataset.locale, a.dataset.page, a.classList.contains('written'), a.classList.contains('pending')]));
-        return m.every(([, , w, p]) => w || p) ? m : null;
-      });
-      const pagesSeen = new Set();
-      for (const [locale, page, written] of marks) {
-        pagesSeen.add(page);
-        assert.equal(written, true, `${locale}/${page}`);
-      }
-      assert.ok(pagesSeen.has('MAIN.HTM') && pagesSeen.size >= 14, [...pagesSeen].join());
-    } finally {
-      await tp.close();
+    await tp.page.waitForFunction(() => document.querySelectorAll('#picker a.written, #picker a.pending').length > 0, null, { timeout: PATIENCE_MS });
+    const marks = await waitFor('every mark', async () => {
+      const m = await tp.eval(() => [...document.querySelectorAll('#picker a.pick')].map((a) => [a.dataset.locale, a.dataset.page, a.classList.contains('written'), a.classList.contains('pending')]));
+      return m.every(([, , w, p]) => w || p) ? m : null;
+    });
+    const pagesSeen = new Set();
+    for (const [locale, page, written] of marks) {
+      pagesSeen.add(page);
+      assert.equal(written, true, `${locale}/${page}`);
     }
+    assert.ok(pagesSeen.has('MAIN.HTM') && pagesSeen.size >= 14, [...pagesSeen].join());
   });
 
   test('the shell page asks at once for every module it loads (modulepreload)', async () => {
     const tp = await openPreview('locale=EN_US&open=0');
-    try {
-      await tp.page.waitForSelector('#picker a.pick');
-      const preloaded = await tp.eval(() => [...document.querySelectorAll('link[rel="modulepreload"]')].map((l) => new URL(l.href).pathname));
-      const loaded = [...new Set(tp.requests.map((r) => new URL(r.url).pathname).filter((p) => /^\/_host\/.*\.js$/.test(p) && p !== '/_host/bridge.js'))];
-      assert.ok(loaded.length > 10, loaded.join());
-      assert.deepEqual(loaded.filter((p) => !preloaded.includes(p)), [], 'modules the shell loads that index.html does not preload');
-    } finally {
-      await tp.close();
-    }
+    await tp.page.waitForSelector('#picker a.pick');
+    const preloaded = await tp.eval(() => [...document.querySelectorAll('link[rel="modulepreload"]')].map((l) => new URL(l.href).pathname));
+    const loaded = [...new Set(tp.requests.map((r) => new URL(r.url).pathname).filter((p) => /^\/_host\/.*\.js$/.test(p) && p !== '/_host/bridge.js'))];
+    assert.ok(loaded.length > 10, loaded.join());
+    assert.deepEqual(loaded.filter((p) => !preloaded.includes(p)), [], 'modules the shell loads that index.html does not preload');
   });
 
   test('Host.show() resolves once the page it opens has loaded (for pictures of each state)', async () => {
     const tp = await openPreview('locale=PT_BR&level=0');
-    try {
-      const shown = await tp.eval(async () => {
-        const h = window.__kestrixHost;
-        const out = [];
-        for (const s of [{ page: 'IPSVIEW.HTM' }, { page: 'SHAADD.HTM', mode: 'edit' }, { page: 'LOGCONFIG.HTM' }]) {
-          const w = await h.show(s);
-          const frame = w.kind === 'main' ? w.contentWindow.document.getElementsByName('frm_view')[0] : w.iframe;
-          out.push([w.kind, frame.contentDocument.readyState, frame.contentWindow.location.pathname]);
-        }
-        return out;
-      });
-      assert.deepEqual(shown, [
-        ['main', 'complete', '/23/PT_BR/ipsview.htm'],
-        ['dialog', 'complete', '/23/PT_BR/shaadd.htm'],
-        ['dialog', 'complete', '/23/PT_BR/logconfig.htm'],
-      ]);
-    } finally {
-      await tp.close();
-    }
+    const shown = await tp.eval(async () => {
+      const h = window.__kestrixHost;
+      const out = [];
+      for (const s of [{ page: 'IPSVIEW.HTM' }, { page: 'SHAADD.HTM', mode: 'edit' }, { page: 'LOGCONFIG.HTM' }]) {
+        const w = await h.show(s);
+        const frame = w.kind === 'main' ? w.contentWindow.document.getElementsByName('frm_view')[0] : w.iframe;
+        out.push([w.kind, frame.contentDocument.readyState, frame.contentWindow.location.pathname]);
+      }
+      return out;
+    });
+    assert.deepEqual(shown, [
+      ['main', 'complete', '/23/PT_BR/ipsview.htm'],
+      ['dialog', 'complete', '/23/PT_BR/shaadd.htm'],
+      ['dialog', 'complete', '/23/PT_BR/logconfig.htm'],
+    ]);
   });
 });

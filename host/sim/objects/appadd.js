@@ -1,16 +1,9 @@
-// The page objects of the add and edit program rule dialogs.
+// The page object of the add program rule dialog.
 
-import { RuleDialogObject } from './base.js';
+import { RuleDialogObject, appActionArg } from './base.js';
 import { ListControl } from '../controls/listctrl.js';
 import { placeholderArg, columnsArg } from '../controls/common.js';
-import {
-  APP_ALLOW, ERROR_APPADD_ALREADYEXISTS, ERROR_INVALID_PARAMETER, VD_ERROR_OVER_MAX_RULE,
-} from '../constants.js';
-
-function actionArg(value) {
-  const n = Number(value);
-  return n === 0 || n === 1 ? n : APP_ALLOW;
-}
+import { APP_ALLOW, ERROR_APPADD_ALREADYEXISTS, ERROR_INVALID_PARAMETER, VD_ERROR_OVER_MAX_RULE } from '../constants.js';
 
 export class AppAddDialog extends RuleDialogObject {
   // Its page leaves a failed OnOk to the list page that opened it.
@@ -69,7 +62,7 @@ export class AppAddDialog extends RuleDialogObject {
   }
 
   set RuleAction(value) {
-    this._action = actionArg(value);
+    this._action = appActionArg(value);
   }
 
   _choose(program) {
@@ -90,49 +83,5 @@ export class AppAddDialog extends RuleDialogObject {
 
   _documentChanged() {
     this._list = null;
-  }
-}
-
-export class AppEditDialog extends RuleDialogObject {
-  // Its page leaves a failed OnOk to the list page that opened it.
-  static failureEndsFlow = true;
-
-  constructor(host, win, rule) {
-    super(host, 'appedit', win, { add: false });
-    this._rule = rule;
-    this._action = rule.action;
-  }
-
-  get AppName() {
-    return this._rule.name;
-  }
-
-  get AppExeName() {
-    return this._rule.exe;
-  }
-
-  get AppPath() {
-    return this._rule.path;
-  }
-
-  get AppVersion() {
-    return this._rule.version;
-  }
-
-  get AppCompany() {
-    return this._rule.company;
-  }
-
-  get RuleAction() {
-    return this._action;
-  }
-
-  set RuleAction(value) {
-    this._action = actionArg(value);
-  }
-
-  _commit() {
-    this._host.model.update('apps', this._rule.id, { action: this._action });
-    return true;
   }
 }

@@ -1,5 +1,5 @@
-// The page objects of the console's own windows: the main (settings) window and the log
-// window. Both hand out the six controllers, one set per window.
+// What the page objects of the console's own windows (the main window, main.js, and the log
+// window, logwin.js) share: both hand out the six controllers, one set per window.
 
 import { PageObject } from './base.js';
 import { SecCtrl } from './secctrl.js';
@@ -11,7 +11,7 @@ import { LogCtrl } from './logctrl.js';
 
 const CONTROLLERS = { app: AppCtrl, net: NetCtrl, sha: ShaCtrl, ips: IpsCtrl, sec: SecCtrl, log: LogCtrl };
 
-class ConsoleWindowObject extends PageObject {
+export class ConsoleWindowObject extends PageObject {
   constructor(host, kind, win) {
     super(host, kind, win);
     this._ctrls = {};
@@ -49,42 +49,5 @@ class ConsoleWindowObject extends PageObject {
   _dispose() {
     for (const c of Object.values(this._ctrls)) c._dispose();
     super._dispose();
-  }
-}
-
-export class MainWindowObject extends ConsoleWindowObject {
-  constructor(host, win) {
-    super(host, 'main', win);
-  }
-
-  get OptUseIps() {
-    return this._host.settings.optUseIps;
-  }
-
-  OnMinimize() {
-    this._win.minimise();
-    return this._ok(true);
-  }
-
-  OnHelp() {
-    this._host.notice(`Help was asked for (${this._win.locale}).`);
-    return this._ok(true);
-  }
-
-  OnShowLog() {
-    this._host.openLogWindow(this._win.locale);
-    return this._ok(true);
-  }
-
-  // Closing the main window closes the console.
-  OnCancel() {
-    this._host.closeConsole();
-    return this._ok(true);
-  }
-}
-
-export class LogWindowObject extends ConsoleWindowObject {
-  constructor(host, win) {
-    super(host, 'logwin', win);
   }
 }
