@@ -29,6 +29,7 @@ check_pkgs=(
   chromium
   nodejs npm
   fonts-liberation fonts-dejavu-core fonts-ipafont-gothic fonts-nanum  # gifgen's captions (reproduction test)
+  clang-format  # the format check of our C++ (tests/style)
   clang clang-tools lld llvm  # the second toolchain (clang-cl, lld-link, llvm-rc), llvm-readobj
   osslsigncode openssl      # the signed release and its test (a throwaway certificate)
 )
