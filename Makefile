@@ -60,7 +60,7 @@ endif
 endif
 
 .PHONY: FORCE all deps check check-deps tool module release bench preview clean wine-prefix \
-  test-cpp test-pe test-wine test-res test-fixture test-build test-browser test-clangcl test-release \
+  test-cpp test-style test-pe test-wine test-res test-fixture test-build test-browser test-clangcl test-release \
   fuzz test-sanitize test-fuzz gallery gallery-accept
 
 all: $(MODULE)
@@ -114,6 +114,11 @@ test-cpp: $(TOOL_STAMP)
 	  if grep -q '(Skipped)' ctest.log; then \
 	    echo "test-cpp: tests were skipped (above): a test that cannot run fails the check" >&2; exit 1; fi; \
 	  exit $$status; }
+
+# The C++ habits: clang-format over all our C++, warnings as errors in the host
+# build; each shown to fail on a scratch copy (a mis-formatted line, an unused variable).
+test-style: $(TOOL_STAMP)
+	bash tests/style/run.sh $(BUILD)
 
 test-pe: $(MODULE)
 	bash tests/pe/run.sh $(BUILD)

@@ -12,6 +12,7 @@ build_pkgs=(
   cmake ninja-build g++ make pkg-config
   libboost-dev  # skin serve: Boost.Beast and Boost.Asio (header-only)
   libgtest-dev libcpp-httplib-dev  # the serve socket tests use its client
+  nlohmann-json3-dev  # the tests parse the tool's JSON with it
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   libgif-dev libfreetype-dev
 )
@@ -29,6 +30,7 @@ check_pkgs=(
   chromium
   nodejs npm
   fonts-liberation fonts-dejavu-core fonts-ipafont-gothic fonts-nanum  # gifgen's captions (reproduction test)
+  clang-format  # the format check of our C++ (tests/style)
   clang clang-tools lld llvm  # the second toolchain (clang-cl, lld-link, llvm-rc), llvm-readobj
   osslsigncode openssl      # the signed release and its test (a throwaway certificate)
 )

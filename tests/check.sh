@@ -4,7 +4,7 @@
 # independent steps run side by side in lanes, so that cores a step leaves
 # idle (waiting on Wine, a browser, a link) are used by another:
 #   browser:  test-browser (its own workers fill the cores)
-#   tool:     test-cpp, test-pe, test-release, test-sanitize, test-fuzz
+#   tool:     test-cpp, test-style, test-pe, test-release, test-sanitize, test-fuzz
 #             (the last two share the sanitizer tree, one after the other)
 #   wine:     test-wine, test-res (the shared prefix is made first, once)
 #   pipeline: test-fixture, test-clangcl (with the same prefix), test-build
@@ -30,6 +30,7 @@ rm -f "$out"/*.log "$out"/*.result "$out/summary.tsv"
 
 declare -A what=(
   [cpp]="GoogleTest suite (ctest)"
+  [style]="clang-format, -Werror; each shown to fail"
   [pe]="pefile against skin ls and version"
   [release]="signed release, osslsigncode"
   [sanitize]="GoogleTest under ASan and UBSan"
@@ -41,7 +42,7 @@ declare -A what=(
   [build]="module step: edits during and after a build, moved checkout"
   [browser]="lint and browser test files"
 )
-order=(cpp pe release sanitize fuzz wine res fixture clangcl build browser)
+order=(cpp style pe release sanitize fuzz wine res fixture clangcl build browser)
 want=("$@")
 [ ${#want[@]} -gt 0 ] || want=("${order[@]}")
 for s in "${want[@]}"; do
@@ -69,7 +70,7 @@ counts() {
     fuzz)
       awk '/ ok(,.*| \(stopped at the time limit\))?$/ { p++ } / FAILED \(exit [0-9]+\)$/ { f++ }
            END { if (p + f) print p + 0, f + 0 }' "$log" ;;
-    release | build)
+    release | build | style)
       awk '/^ok: / { p++ } /^FAIL: / { f++ } END { if (p + f) print p + 0, f + 0 }' "$log" ;;
     *)
       sed -nE 's/.*\b([0-9]+) passed, ([0-9]+) failed.*/\1 \2/p' "$log" | tail -1 ;;
@@ -128,7 +129,7 @@ lane() {
 echo "make check: the steps run side by side; each one's output is in $out/<step>.log"
 pids=()
 lane browser & pids+=($!)
-lane cpp pe release sanitize fuzz & pids+=($!)
+lane cpp style pe release sanitize fuzz & pids+=($!)
 lane wine res & pids+=($!)
 lane fixture clangcl build & pids+=($!)
 for sig in INT TERM; do

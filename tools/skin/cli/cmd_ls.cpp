@@ -4,14 +4,17 @@
 #include <string>
 
 #include "command.h"
-#include "json.h"
+#include "skin/json.h"
 #include "skin/resources.h"
 #include "skin/sizes.h"
 
 namespace {
 
-std::string jsonId(const skin::ResId& id) {
-  return id.named ? skin::cli::jsonString(id.name) : std::to_string(id.id);
+void jsonId(skin::json::Writer& w, const skin::ResId& id) {
+  if (id.named)
+    w.string(std::u16string_view(id.name));
+  else
+    w.number(id.id);
 }
 
 // The module's size beside the least the format needs for the same content,
@@ -51,23 +54,39 @@ std::string sizesText(const skin::SizeBudget& b) {
 }
 
 std::string sizesJson(const skin::SizeBudget& b) {
-  auto list = [](const std::vector<skin::SizePart>& parts) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < parts.size(); ++i)
-      out += std::string(i ? ",\n    " : "\n    ") +
-             "{\"part\":" + skin::cli::jsonString(parts[i].part) +
-             ",\"bytes\":" + std::to_string(parts[i].bytes) +
-             ",\"note\":" + skin::cli::jsonString(parts[i].note) + "}";
-    return out + "\n  ]";
+  using Layout = skin::json::Writer::Layout;
+  skin::json::Writer w;
+  auto list = [&w](const std::vector<skin::SizePart>& parts) {
+    w.beginArray(Layout::Lines);
+    for (const skin::SizePart& p : parts)
+      w.beginObject()
+          .key("part")
+          .string(p.part)
+          .key("bytes")
+          .number(p.bytes)
+          .key("note")
+          .string(p.note)
+          .endObject();
+    w.endArray();
   };
-  return "{\n  \"least\": " + list(b.minimum) +
-         ",\n  \"leastTotal\": " + std::to_string(b.minimumTotal) +
-         ",\n  \"sharing\": {\"contents\":" + std::to_string(b.sharing.contents) +
-         ",\"reusing\":" + std::to_string(b.sharing.reusing) +
-         ",\"bytes\":" + std::to_string(b.sharing.bytes) +
-         ",\"saved\":" + std::to_string(b.sharing.saved) + "}" +
-         ",\n  \"module\": " + list(b.module) + ",\n  \"size\": " + std::to_string(b.fileSize) +
-         "\n}\n";
+  w.beginObject(Layout::Lines).key("least");
+  list(b.minimum);
+  w.key("leastTotal").number(b.minimumTotal);
+  w.key("sharing")
+      .beginObject()
+      .key("contents")
+      .number(b.sharing.contents)
+      .key("reusing")
+      .number(b.sharing.reusing)
+      .key("bytes")
+      .number(b.sharing.bytes)
+      .key("saved")
+      .number(b.sharing.saved)
+      .endObject();
+  w.key("module");
+  list(b.module);
+  w.key("size").number(b.fileSize).endObject();
+  return w.take() + "\n";
 }
 
 }  // namespace
@@ -100,17 +119,19 @@ SKIN_COMMAND(ls, "MODULE [--json] [--sizes]", "list the resources of a module",
     const skin::SizeBudget b = skin::sizeBudget(m);
     out = json ? sizesJson(b) : sizesText(b);
   } else if (json) {
-    out += "[";
-    bool first = true;
+    skin::json::Writer w;
+    w.beginArray(skin::json::Writer::Layout::Lines);
     for (const auto& r : all) {
-      out += first ? "\n" : ",\n";
-      first = false;
-      out += "  {\"type\":" + jsonId(*r.type) + ",\"name\":" + jsonId(*r.name) +
-             ",\"language\":" + jsonId(r.lang->id) +
-             ",\"size\":" + std::to_string(r.lang->data.size) +
-             ",\"codepage\":" + std::to_string(r.lang->data.codepage) + "}";
+      w.beginObject().key("type");
+      jsonId(w, *r.type);
+      w.key("name");
+      jsonId(w, *r.name);
+      w.key("language");
+      jsonId(w, r.lang->id);
+      w.key("size").number(r.lang->data.size).key("codepage").number(r.lang->data.codepage);
+      w.endObject();
     }
-    out += all.empty() ? "]\n" : "\n]\n";
+    out += w.endArray().take() + "\n";
   } else {
     auto show = [](const skin::ResId& id) { return id.named ? id.display() : "#" + id.str(); };
     // Columns line up for names of ordinary length; a longer one pushes its

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "command.h"
-#include "json.h"
+#include "skin/json.h"
 #include "skin/refgraph.h"
 #include "skin/resources.h"
 
@@ -55,21 +55,31 @@ SKIN_COMMAND(
   const rg::Graph graph = rg::build(m);
   std::string out;
   if (json) {
-    using skin::cli::jsonString;
-    out += "[";
-    bool first = true;
+    skin::json::Writer w;
+    w.beginArray(skin::json::Writer::Layout::Lines);
     for (const rg::Edge& e : graph.edges) {
-      out += first ? "\n" : ",\n";
-      first = false;
-      out += "  {\"referrer\":" + jsonString(e.referrer) + ",\"kind\":\"" +
-             std::string(kindId(e.referrerKind)) + "\",\"line\":" + std::to_string(e.ref.line) +
-             ",\"how\":" + jsonString(rg::how(e.ref)) + ",\"reference\":" + jsonString(e.ref.ref) +
-             ",\"base\":" + jsonString(e.base) +
-             ",\"resource\":" + (e.target.empty() ? std::string("null") : jsonString(e.target)) +
-             ",\"status\":\"" + std::string(rg::statusId(e.status)) +
-             "\",\"problem\":" + jsonString(rg::problem(e)) + "}";
+      w.beginObject()
+          .key("referrer")
+          .string(e.referrer)
+          .key("kind")
+          .string(kindId(e.referrerKind))
+          .key("line")
+          .number(e.ref.line)
+          .key("how")
+          .string(rg::how(e.ref))
+          .key("reference")
+          .string(e.ref.ref)
+          .key("base")
+          .string(e.base)
+          .key("resource");
+      if (e.target.empty())
+        w.null();
+      else
+        w.string(e.target);
+      w.key("status").string(rg::statusId(e.status)).key("problem").string(rg::problem(e));
+      w.endObject();
     }
-    out += graph.edges.empty() ? "]\n" : "\n]\n";
+    out += w.endArray().take() + "\n";
   } else {
     out += "referrer\tline\thow\treference\tbase\tresource\tstatus\tproblem\n";
     for (const rg::Edge& e : graph.edges) {

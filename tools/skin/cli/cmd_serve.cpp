@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "command.h"
+#include "skin/html.h"
 #include "skin/inventory.h"
 #include "skin/io.h"
 #include "skin/resources.h"
@@ -29,23 +30,7 @@ namespace fs = std::filesystem;
 // the one above the current directory): the script `make` runs for the
 // module.
 std::optional<fs::path> findBuildScript() {
-  auto search = [](fs::path dir) -> std::optional<fs::path> {
-    std::error_code ec;
-    while (!dir.empty()) {
-      auto script = dir / "scripts" / "build-module.sh";
-      if (fs::is_regular_file(script, ec)) return script;
-      if (dir == dir.parent_path()) break;
-      dir = dir.parent_path();
-    }
-    return std::nullopt;
-  };
-  std::error_code ec;
-  auto exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec)
-    if (auto s = search(exe.parent_path())) return s;
-  auto cwd = fs::current_path(ec);
-  if (!ec) return search(cwd);
-  return std::nullopt;
+  return skin::serve::findInRepository(fs::path("scripts") / "build-module.sh");
 }
 
 // Which file is there now: a rebuilt module replaces the old by rename.
@@ -154,20 +139,21 @@ class Rebuilder {
 };
 
 // Warns about pages whose charset declaration the bridge tag pushes out of
-// the first 1024 bytes, where a browser looks for it.
+// the first bytes where a browser looks for it (html::kCharsetPrescanBytes).
 void warnAboutCharsetReach(const skin::Module& module) {
   for (const auto& r : module.resources()) {
     if (r.type->named || r.type->id != skin::kRtHtml || !r.name->named) continue;
     auto name = r.name->str();
     if (skin::serve::contentTypeFor(name) != "text/html") continue;
     std::string_view page(reinterpret_cast<const char*>(r.bytes().data()), r.bytes().size());
-    auto before = skin::serve::charsetDeclarationEnd(page);
-    auto after = skin::serve::charsetDeclarationEnd(skin::serve::injectBridge(page));
-    if (before && *before <= 1024 && after && *after > 1024)
+    auto before = skin::html::charsetDeclarationEnd(page);
+    auto after = skin::html::charsetDeclarationEnd(skin::serve::injectBridge(page));
+    constexpr std::size_t kPrescan = skin::html::kCharsetPrescanBytes;
+    if (before && *before <= kPrescan && after && *after > kPrescan)
       std::fprintf(stderr,
                    "skin serve: warning: %s: with the bridge tag its charset declaration ends at "
-                   "byte %zu, past the 1024 bytes a browser reads for it\n",
-                   skin::displayText(name).c_str(), *after);
+                   "byte %zu, past the %zu bytes a browser reads for it\n",
+                   skin::displayText(name).c_str(), *after, kPrescan);
   }
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "command.h"
-#include "json.h"
+#include "skin/json.h"
 #include "skin/resources.h"
 #include "skin/version.h"
 
@@ -41,10 +41,10 @@ SKIN_COMMAND(
   } catch (const skin::FormatError& e) {
     throw skin::FormatError(path + ": version record: " + e.what());
   }
-  using skin::cli::jsonString;
   std::string out;
   if (json) {
-    out += "{\"fixed\":";
+    skin::json::Writer w;
+    w.beginObject().key("fixed");
     if (v.fixed) {
       const auto& f = *v.fixed;
       const std::pair<const char*, std::uint32_t> fields[] = {
@@ -61,35 +61,21 @@ SKIN_COMMAND(
           {"subtype", f.subtype},
           {"dateMS", f.dateMS},
           {"dateLS", f.dateLS}};
-      out += "{";
-      bool first = true;
-      for (const auto& [k, val] : fields) {
-        out += (first ? "\"" : ",\"") + std::string(k) + "\":" + std::to_string(val);
-        first = false;
-      }
-      out += "}";
+      w.beginObject();
+      for (const auto& [k, val] : fields) w.key(k).number(val);
+      w.endObject();
     } else {
-      out += "null";
+      w.null();
     }
-    out += ",\"strings\":{";
-    bool firstTable = true;
+    w.key("strings").beginObject();
     for (const auto& [key, strings] : v.stringTables) {
-      out += (firstTable ? "" : ",") + jsonString(key) + ":{";
-      firstTable = false;
-      bool first = true;
-      for (const auto& [k, val] : strings) {
-        out += (first ? "" : ",") + jsonString(k) + ":" + jsonString(val);
-        first = false;
-      }
-      out += "}";
+      w.key(key).beginObject();
+      for (const auto& [k, val] : strings) w.key(k).string(val);
+      w.endObject();
     }
-    out += "},\"translation\":[";
-    bool first = true;
-    for (const auto& [lang, cp] : v.translations) {
-      out += (first ? "[" : ",[") + std::to_string(lang) + "," + std::to_string(cp) + "]";
-      first = false;
-    }
-    out += "]}\n";
+    w.endObject().key("translation").beginArray();
+    for (const auto& [lang, cp] : v.translations) w.beginArray().number(lang).number(cp).endArray();
+    out += w.endArray().endObject().take() + "\n";
   } else {
     if (v.fixed) {
       const auto& f = *v.fixed;
@@ -115,7 +101,7 @@ SKIN_COMMAND(
       for (const auto& [k, val] : strings) {
         const std::string shown = skin::displayText(k, 40);
         out += "  " + shown + std::string(width - std::min(width, shown.size()) + 2, ' ') +
-               jsonString(val) + "\n";
+               skin::json::quote(val) + "\n";
       }
     }
     for (const auto& [lang, cp] : v.translations) {

@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 
+#include "damaged_headers.h"
 #include "module_builder.h"
 #include "run_skin.h"
 
@@ -24,36 +25,18 @@ namespace fs = std::filesystem;
 namespace {
 
 using skin::Bytes;
+using skin::test::get32;
 using skin::test::ModuleLayout;
 using skin::test::ModuleSpec;
-
-ModuleSpec smallSpec() {
-  ModuleSpec s;
-  s.html("EN_US/MAIN.HTM", "<html>\r\n</html>\r\n")
-      .html("EN_US/JS/COMMON.JS", "var g_x;\r\n")
-      .html("EN_US/IMG/TAB01.GIF", skin::test::tinyGif());
-  return s;
-}
-
-void put16(Bytes& b, std::size_t at, std::uint16_t v) {
-  b.at(at) = static_cast<std::uint8_t>(v);
-  b.at(at + 1) = static_cast<std::uint8_t>(v >> 8);
-}
-void put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.at(at + i) = static_cast<std::uint8_t>(v >> (8 * i));
-}
-std::uint32_t get32(const Bytes& b, std::size_t at) {
-  return b.at(at) | (b.at(at + 1) << 8) | (b.at(at + 2) << 16) |
-         (std::uint32_t(b.at(at + 3)) << 24);
-}
+using skin::test::put16;
+using skin::test::put32;
+using skin::test::smallSpec;
 
 // A good small module and where its parts are, for recipes to patch.
 struct Base {
   Bytes bytes;
   ModuleLayout at;
-  std::size_t coff() const { return at.peHeaderOffset + 4; }
   std::size_t opt() const { return at.optionalHeaderOffset; }
-  std::size_t dir(unsigned i) const { return opt() + 112 + 8 * i; }
   // Section headers: 0 .text, 1 .rdata, 2 .rsrc, 3 .reloc.
   std::size_t section(unsigned i) const { return at.sectionTableOffset + 40 * i; }
   std::uint32_t rel(std::uint32_t fileOffset) const { return fileOffset - at.rsrcOffset; }
@@ -96,23 +79,6 @@ std::vector<Recipe> recipes() {
        2, "not a PE file"},
       {"mz-only.dll", [] { return skin::test::bytesOf("MZ"); }, 2, 2, 2, "too short"},
       {"cut-in-dos-header.dll", [] { return cut(40); }, 2, 2, 2, "too short"},
-      {"pe-offset-outside.dll",
-       [] { return patched([](Base& b) { put32(b.bytes, 0x3C, 0x7FFFFFF0); }); }, 2, 2, 2,
-       "outside"},
-      {"pe-signature.dll",
-       [] { return patched([](Base& b) { put32(b.bytes, b.at.peHeaderOffset, 0x00004551); }); }, 2,
-       2, 2, "signature"},
-      {"optional-header-size.dll",
-       [] { return patched([](Base& b) { put16(b.bytes, b.coff() + 16, 0xFFFF); }); }, 2, 2, 2,
-       "optional header"},
-      {"optional-magic.dll",
-       [] { return patched([](Base& b) { put16(b.bytes, b.opt(), 0x0107); }); }, 2, 2, 2, "magic"},
-      {"directory-count.dll",
-       [] { return patched([](Base& b) { put32(b.bytes, b.opt() + 108, 1000); }); }, 2, 2, 2,
-       "data directories"},
-      {"section-count.dll",
-       [] { return patched([](Base& b) { put16(b.bytes, b.coff() + 2, 0xFFFF); }); }, 2, 2, 2,
-       "section table"},
       {"cut-in-section-table.dll", [] { return cut(base().at.sectionTableOffset + 60); }, 2, 2, 2,
        "section table"},
       // Cut short: the headers read, the sections do not.
@@ -123,31 +89,6 @@ std::vector<Recipe> recipes() {
          return cut(b.at.rsrcOffset + b.at.rsrcSize - 40);
        },
        2, 2, 2, "outside"},
-      // Headers that claim more than the file has.
-      {"section-claims-256mib.dll",
-       [] { return patched([](Base& b) { put32(b.bytes, b.section(3) + 16, 0x10000000); }); }, 2, 2,
-       2, "outside"},
-      {"resource-section-claims-256mib.dll",
-       [] { return patched([](Base& b) { put32(b.bytes, b.section(2) + 16, 0x10000000); }); }, 2, 2,
-       2, "outside"},
-      {"section-offset-wraps.dll",
-       [] { return patched([](Base& b) { put32(b.bytes, b.section(2) + 20, 0xFFFFFE00); }); }, 2, 2,
-       2, "outside"},
-      {"resource-rva-outside.dll",
-       [] { return patched([](Base& b) { put32(b.bytes, b.dir(2), 0x7FFF0000); }); }, 2, 2, 2,
-       "resource directory"},
-      {"resource-size-past-section.dll",
-       [] { return patched([](Base& b) { put32(b.bytes, b.dir(2) + 4, 0x100000); }); }, 2, 2, 2,
-       "resource directory"},
-      {"resource-virtual-size-small.dll",
-       [] { return patched([](Base& b) { put32(b.bytes, b.section(2) + 8, 0x60); }); }, 2, 2, 2,
-       "does not lie within"},
-      {"import-rva-outside.dll",
-       [] { return patched([](Base& b) { put32(b.bytes, b.dir(1), 0x00FF0000); }); }, 2, 2, 2,
-       "import descriptor"},
-      {"export-rva-outside.dll",
-       [] { return patched([](Base& b) { put32(b.bytes, b.dir(0), 0x00FF0000); }); }, 2, 2, 2,
-       "export directory"},
       // The resource tree: loops, wraps, bad counts, names past the section.
       {"tree-name-loops-to-root.dll",
        [] {
@@ -346,6 +287,10 @@ std::vector<Recipe> recipes() {
        },
        0, 1, 2, "version"},
   };
+  // Header fields damaged one at a time (the table malformed_test reads too).
+  for (const skin::test::DamagedHeader& d : skin::test::damagedHeaders())
+    r.push_back({d.file, [d] { return patched([d](Base& b) { d.damage(b.bytes, b.at); }); }, 2, 2,
+                 2, d.says});
   return r;
 }
 

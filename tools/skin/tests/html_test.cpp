@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "skin/catalogue.h"
+
 namespace {
 
 using skin::html::RefFrom;
@@ -175,3 +177,40 @@ TEST(HtmlReferences, OnlyScriptStringsThatNameAFileCount) {
 }
 
 }  // namespace
+
+// The page tokenizer and the catalogue reader read a string's escapes the
+// same way (html::decodeScriptEscape), as the script engine does: octal
+// escapes, \0, surrogate pairs written as two \u escapes.
+TEST(ScriptStrings, EscapesReadAsTheCatalogueReadsThem) {
+  const struct {
+    const char* literal;
+    std::string value;
+  } cases[] = {
+      {R"("tab\there")", "tab\there"},
+      {R"("\x41\u0042\103")", "ABC"},  // hex, \u, octal
+      {R"("\101\0\7\08")", std::string("A\0\a\0"
+                                       "8",
+                                       5)},       // \0, short octal
+      {R"("\377\400")", "\xc3\xbf \x30"},         // at most \377
+      {R"("\ud83d\ude00")", "\xf0\x9f\x98\x80"},  // a pair joined
+      {R"("\ud83dx")", "\xef\xbf\xbdx"},          // a lone surrogate
+      {R"("\q\'\"\\")", "q'\"\\"},                // itself
+      {"\"\\\xc3\xb3\"", "\xc3\xb3"},             // a whole UTF-8 sequence
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.literal);
+    const auto strings = skin::html::scriptStrings(std::string("var X = ") + c.literal + ";");
+    ASSERT_EQ(strings.size(), 1u);
+    EXPECT_EQ(strings[0].value, c.value);
+    const auto parsed = skin::parseCatalogue(std::string("var X = ") + c.literal + ";\n");
+    ASSERT_EQ(parsed.error, "");
+    ASSERT_EQ(parsed.vars.size(), 1u);
+    EXPECT_EQ(parsed.vars[0].value.strings, std::vector<std::string>{c.value});
+  }
+  // A \x or \u without its digits: the page reads the letter, the catalogue
+  // refuses it.
+  EXPECT_EQ(values(skin::html::scriptStrings(R"(a = "\xg\u12";)")),
+            std::vector<std::string>{"xgu12"});
+  EXPECT_EQ(skin::parseCatalogue("var X = \"\\xg\";\n").error, "bad \\x escape");
+  EXPECT_EQ(skin::parseCatalogue("var X = \"\\u12\";\n").error, "bad \\u escape");
+}

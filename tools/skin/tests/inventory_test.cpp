@@ -3,16 +3,17 @@
 #include "skin/inventory.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 
 #include "run_skin.h"
 #include "skin/layout.h"
 
 namespace inv = skin::inventory;
+using Json = nlohmann::json;
 
 namespace {
 
@@ -108,107 +109,91 @@ TEST(InventoryNames, OneRuleForStagingAndVerify) {
   }
 }
 
-// The JSON other programs read: checked by a JSON reader against the
-// inventory's own functions.
-TEST(InventoryJson, DescribesEveryFileAsTheInventoryDoes) {
-  const std::string json = inv::toJson() + "\n";  // as the command prints it
-  const std::string file = ::testing::TempDir() + "inventory_test.json";
-  FILE* f = std::fopen(file.c_str(), "wb");
-  ASSERT_TRUE(f);
-  std::fwrite(json.data(), 1, json.size(), f);
-  std::fclose(f);
+// The JSON other programs read (the browser tests, the preview shell), as
+// `skin inventory --json` prints it, read by a JSON parser we did not write:
+// its shape, and known entries of each part.
+TEST(InventoryJson, HasTheShapeAndTheKnownEntries) {
+  const skin::test::Result r = skin::test::runSkin({"inventory", "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_TRUE(r.out.ends_with("}\n")) << "one line of JSON and its newline";
+  EXPECT_EQ(r.out.find('\n'), r.out.size() - 1);
+  EXPECT_EQ(r.out, inv::toJson() + "\n");
+  const Json d = Json::parse(r.out);
 
-  // What the JSON must say, written out by the inventory itself.
-  std::string want = "{";
-  want += "\"locales\":[";
-  for (std::size_t li = 0; li < inv::kLocaleCount; ++li)
-    want += std::string(li ? "," : "") + "[\"" + std::string(inv::kLocales[li]) + "\",\"" +
-            std::string(inv::charsetId(inv::folderCharset(li))) + "\",\"" +
-            std::string(inv::declaredCharset(li)) + "\"," +
-            std::to_string(inv::resourceNames(inv::kLocales[li]).size()) + "]";
-  want += "],\"files\":[";
-  bool first = true;
-  for (const inv::FileSpec& s : inv::files()) {
-    want += std::string(first ? "" : ",") + "[\"" + std::string(s.path) + "\",\"" +
-            std::string(inv::kindName(s)) + "\",\"" + std::string(s.sharing) + "\"," +
-            (inv::isShared(s) ? "true" : "false") + "," +
-            (inv::isCatalogue(s.path) ? "true" : "false") + ",{";
-    first = false;
-    bool firstIn = true;
-    for (std::size_t li = 0; li < inv::kLocaleCount; ++li) {
-      if (!s.present(li)) continue;
-      want += std::string(firstIn ? "" : ",") + "\"" + std::string(inv::kLocales[li]) + "\":[\"" +
-              std::string(inv::charsetId(inv::encodingOf(li, s.path).charset)) + "\"";
-      want += inv::namedByNothing(li, s.path) ? ",false" : ",true";
-      if (s.isImage())
-        want += "," + std::to_string(s.size[li].width) + "," + std::to_string(s.size[li].height);
-      want += "]";
-      firstIn = false;
-    }
-    want += "}]";
+  auto keys = [](const Json& o) {
+    std::set<std::string> out;
+    for (const auto& [k, v] : o.items()) out.insert(k);
+    return out;
+  };
+  using Keys = std::set<std::string>;
+  ASSERT_TRUE(d.is_object());
+  EXPECT_EQ(keys(d), (Keys{"locales", "sharedSource", "files", "layout"}));
+  EXPECT_EQ(d["sharedSource"], "SHARED");
+
+  // Locales: in folder order, each with its sets and its file count.
+  ASSERT_EQ(d["locales"].size(), inv::kLocaleCount);
+  for (std::size_t li = 0; li < inv::kLocaleCount; ++li) {
+    const Json& l = d["locales"][li];
+    EXPECT_EQ(keys(l), (Keys{"name", "charset", "declared", "count"})) << l;
+    EXPECT_EQ(l["name"], inv::kLocales[li]);
+    EXPECT_EQ(l["count"], inv::resourceNames(inv::kLocales[li]).size());
   }
-  // The layout table, its values as the literals the table writes.
-  want += "],\"layout\":[";
-  first = true;
-  for (const skin::layout::Value& v : skin::layout::values()) {
-    want += std::string(first ? "" : ",") + "[\"" + std::string(v.page) + "\",\"" +
-            std::string(v.what) + "\",\"" + std::string(skin::layout::whereName(v.where)) +
-            "\",\"" + std::string(v.name) + "\",\"" + std::string(v.attribute) + "\",{";
-    first = false;
-    for (std::size_t li = 0; li < inv::kLocaleCount; ++li)
-      want += std::string(li ? "," : "") + "\"" + std::string(inv::kLocales[li]) +
-              "\":" + std::string(v.wanted[li]);
-    want += "}]";
+  EXPECT_EQ(d["locales"][0]["charset"], "ascii");
+  EXPECT_EQ(d["locales"][2]["name"], "JP_JP");
+  EXPECT_EQ(d["locales"][2]["charset"], "euc-jp");
+
+  // Files: every file once, in ascending path order, each with the folders
+  // that hold it; images with their sizes, other files without.
+  const Json& files = d["files"];
+  ASSERT_EQ(files.size(), inv::files().size());
+  std::map<std::string, const Json*> byPath;
+  std::string last;
+  for (const Json& f : files) {
+    EXPECT_EQ(keys(f), (Keys{"path", "kind", "sharing", "shared", "catalogue", "in"})) << f;
+    const std::string path = f["path"];
+    EXPECT_LT(last, path);
+    last = path;
+    byPath[path] = &f;
+    const Keys inKeys = f["kind"] == "image" ? Keys{"charset", "named", "width", "height"}
+                                             : Keys{"charset", "named"};
+    for (const auto& [locale, in] : f["in"].items())
+      EXPECT_EQ(keys(in), inKeys) << path << " in " << locale;
   }
-  want += "]}";
-  const std::string wantFile = ::testing::TempDir() + "inventory_test.want";
-  f = std::fopen(wantFile.c_str(), "wb");
-  ASSERT_TRUE(f);
-  std::fwrite(want.data(), 1, want.size(), f);
-  std::fclose(f);
+  ASSERT_TRUE(byPath.count("JS/COMMON.JS") && byPath.count("IMG/TAB01.GIF") &&
+              byPath.count("JS/STRING_EUC.JS") && byPath.count("MAIN.HTM"));
+  const Json& common = *byPath["JS/COMMON.JS"];
+  EXPECT_EQ(common["kind"], "script");
+  EXPECT_EQ(common["sharing"], "AAAAA");
+  EXPECT_EQ(common["shared"], true);
+  EXPECT_EQ(common["catalogue"], false);
+  EXPECT_EQ(keys(common["in"]), (Keys{"EN_US", "ES_LA", "JP_JP", "KO_KR", "PT_BR"}));
+  const Json& tab = *byPath["IMG/TAB01.GIF"];
+  EXPECT_EQ(tab["kind"], "image");
+  EXPECT_EQ(tab["sharing"], "ABCCD");
+  EXPECT_EQ(tab["shared"], false);
+  EXPECT_EQ(tab["in"]["EN_US"]["charset"], "binary");
+  EXPECT_EQ(tab["in"]["EN_US"]["width"], 96);
+  EXPECT_EQ(tab["in"]["EN_US"]["height"], 25);
+  EXPECT_EQ(tab["in"]["PT_BR"]["width"], 54);
+  const Json& euc = *byPath["JS/STRING_EUC.JS"];
+  EXPECT_EQ(euc["catalogue"], true);
+  EXPECT_EQ(keys(euc["in"]), (Keys{"JP_JP"}));
+  EXPECT_EQ(euc["in"]["JP_JP"]["charset"], "euc-jp");
+  EXPECT_EQ((*byPath["MAIN.HTM"])["kind"], "page");
+  EXPECT_EQ((*byPath["MAIN.HTM"])["sharing"], "*****");
 
-  // Reads the JSON, checks its shape strictly, and flattens it to the
-  // form above.
-  const char* script = R"(
-import json, sys
-d = json.load(open(sys.argv[1]))
-assert set(d) == {"locales", "sharedSource", "files", "layout"}, d.keys()
-assert d["sharedSource"] == "SHARED"
-out = {"locales": [], "files": [], "layout": []}
-for l in d["locales"]:
-    assert set(l) == {"name", "charset", "declared", "count"}, l
-    out["locales"].append([l["name"], l["charset"], l["declared"], l["count"]])
-for f in d["files"]:
-    assert set(f) == {"path", "kind", "sharing", "shared", "catalogue", "in"}, f
-    ins = {}
-    for loc, v in f["in"].items():
-        keys = {"charset", "named", "width", "height"} if f["kind"] == "image" else {"charset", "named"}
-        assert set(v) == keys, (f["path"], v)
-        ins[loc] = [v["charset"], v["named"]] + ([v["width"], v["height"]] if f["kind"] == "image" else [])
-    out["files"].append([f["path"], f["kind"], f["sharing"], f["shared"], f["catalogue"], ins])
-for v in d["layout"]:
-    assert set(v) == {"page", "what", "where", "name", "attribute", "values"}, v
-    assert list(v["values"]) == [l["name"] for l in d["locales"]], v
-    out["layout"].append([v["page"], v["what"], v["where"], v["name"], v["attribute"], v["values"]])
-got = json.dumps(out, separators=(",", ":"))
-want = json.dumps(json.load(open(sys.argv[2])), separators=(",", ":"))
-if got != want:
-    i = next(i for i in range(min(len(got), len(want))) if got[i] != want[i])
-    sys.exit("differs at %d: %s | %s" % (i, got[i-60:i+60], want[i-60:i+60]))
-)";
-  const std::string py = ::testing::TempDir() + "inventory_test.py";
-  f = std::fopen(py.c_str(), "wb");
-  ASSERT_TRUE(f);
-  std::fputs(script, f);
-  std::fclose(f);
-  const std::string cmd = "/usr/bin/python3 " + py + " " + file + " " + wantFile;
-  int st = std::system(cmd.c_str());
-  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
-
-  // The command prints the same text.
-  const std::string cli = std::string(SKIN_BINARY) + " inventory --json | cmp -s - " + file;
-  st = std::system(cli.c_str());
-  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+  // The layout table: every value, each with a value for every locale.
+  const Json& layout = d["layout"];
+  ASSERT_EQ(layout.size(), skin::layout::values().size());
+  for (const Json& v : layout) {
+    EXPECT_EQ(keys(v), (Keys{"page", "what", "where", "name", "attribute", "values"})) << v;
+    EXPECT_EQ(keys(v["values"]), (Keys{"EN_US", "ES_LA", "JP_JP", "KO_KR", "PT_BR"})) << v;
+  }
+  const Json& size = layout[0];
+  EXPECT_EQ(size["page"], "MAIN.HTM");
+  EXPECT_EQ(size["where"], "SetWindowSize");
+  EXPECT_EQ(size["values"]["EN_US"], Json::parse("[504, 450]"));
+  EXPECT_EQ(size["values"]["JP_JP"], Json::parse("[504, 457]"));
 }
 
 TEST(InventoryCommand, PrintsTheLocaleListAndRefusesUnknownOptions) {

@@ -21,6 +21,7 @@
 #include "run_skin.h"
 #include "skin/inventory.h"
 #include "skin/serve.h"
+#include "skin/text.h"
 #include "skin/watch.h"
 #include "temp_dir.h"
 
@@ -90,8 +91,7 @@ TEST(LiveMissingPage, NamesTheResourceAndItsSourceInThePreviewOnly) {
   ASSERT_FALSE(page.empty());
   auto source = skin::serve::sourceFileOf(page);
   ASSERT_TRUE(source);
-  std::string lower = page;
-  for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = skin::lowerAscii(page);
 
   Handler pv(moduleWith("<html></html>"), preview());
   Handler plain(moduleWith("<html></html>"));
@@ -165,7 +165,7 @@ TEST(LiveState, StatusAsJsonThroughItsChanges) {
   auto rev = live->snapshot().revision;
   live->failed({{"EN_US/MAIN.HTM", 3, "bad \"quote\"\nand\ta \\ backslash"}, {"", 0, "x"}});
   EXPECT_EQ(status(), R"({"generation":1,"ok":false,"problems":[{"file":"EN_US/MAIN.HTM","line":3,)"
-                      R"("message":"bad \"quote\"\u000aand\u0009a \\ backslash"},)"
+                      R"("message":"bad \"quote\"\nand\ta \\ backslash"},)"
                       R"({"file":"","line":0,"message":"x"}]})");
   EXPECT_GT(live->snapshot().revision, rev);
   // The same failure again is no change.

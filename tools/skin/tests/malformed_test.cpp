@@ -6,29 +6,18 @@
 #include <functional>
 #include <random>
 
+#include "damaged_headers.h"
 #include "module_builder.h"
 #include "skin/verify.h"
 #include "skin/version.h"
 
 namespace {
 
+using skin::test::get32;
 using skin::test::ModuleLayout;
 using skin::test::ModuleSpec;
-
-ModuleSpec smallSpec() {
-  ModuleSpec s;
-  s.html("EN_US/MAIN.HTM", "<html>\r\n</html>\r\n")
-      .html("EN_US/JS/COMMON.JS", "var g_x;\r\n")
-      .html("EN_US/IMG/TAB01.GIF", skin::test::tinyGif());
-  return s;
-}
-
-void put32(skin::Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-std::uint32_t get32(const skin::Bytes& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t(b[at + 3]) << 24);
-}
+using skin::test::put32;
+using skin::test::smallSpec;
 
 std::string formatError(skin::Bytes b) {
   try {
@@ -90,38 +79,15 @@ TEST(Malformed, GarbageIsNotAPeFile) {
   }
 }
 
+// The header fields of damaged_headers.h, the broken corpus's table.
 TEST(Malformed, HeaderFieldsPointingOutsideTheFile) {
   ModuleLayout L;
   const skin::Bytes good = skin::test::buildModule(smallSpec(), &L);
-  auto with = [&](std::size_t at, std::uint32_t v) {
+  for (const skin::test::DamagedHeader& d : skin::test::damagedHeaders()) {
     skin::Bytes b = good;
-    put32(b, at, v);
-    return b;
-  };
-  const std::size_t coff = L.peHeaderOffset + 4, opt = L.optionalHeaderOffset;
-  const std::size_t dirs = opt + 112;
-  const std::size_t rsrcHeader = L.sectionTableOffset + 40 * 2;  // .text, .rdata, .rsrc
-  struct Case {
-    const char* what;
-    skin::Bytes bytes;
-    const char* says;
-  } cases[] = {
-      {"PE offset", with(0x3C, 0x7FFFFFF0), "outside"},
-      {"PE signature", with(L.peHeaderOffset, 0x00004551), "signature"},
-      {"section count", with(coff, 0xFFFF8664), "section table"},
-      {"optional header size", with(coff + 16, 0xFFFF), "optional header"},
-      {"optional magic", with(opt, 0x0107), "magic"},
-      {"directory count", with(opt + 108, 1000), "data directories"},
-      {"resource RVA", with(dirs + 16, 0x7FFF0000), "resource directory"},
-      {"resource size", with(dirs + 20, 0x100000), "resource directory"},
-      {"import RVA", with(dirs + 8, 0x00FF0000), "import descriptor"},
-      {"export RVA", with(dirs, 0x00FF0000), "export directory"},
-      {"section raw size", with(rsrcHeader + 16, 0x100000), "outside"},
-      {"section raw offset", with(rsrcHeader + 20, 0xFFFFFE00), "outside"},
-  };
-  for (const auto& c : cases) {
-    const std::string e = formatError(c.bytes);
-    EXPECT_NE(e.find(c.says), std::string::npos) << c.what << ": " << e;
+    d.damage(b, L);
+    const std::string e = formatError(b);
+    EXPECT_NE(e.find(d.says), std::string::npos) << d.file << ": " << e;
   }
 }
 

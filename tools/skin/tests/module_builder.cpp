@@ -3,38 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "skin/text.h"
+
 namespace skin::test {
 
 namespace {
-
-std::u16string utf8To16(std::string_view s) {
-  std::u16string out;
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    char32_t cp = c;
-    std::size_t n = 1;
-    if (c >= 0xF0 && i + 3 < s.size() + 0) {
-      cp = ((c & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) |
-           (s[i + 3] & 0x3Fu);
-      n = 4;
-    } else if (c >= 0xE0 && i + 2 < s.size()) {
-      cp = ((c & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
-      n = 3;
-    } else if (c >= 0xC0 && i + 1 < s.size()) {
-      cp = ((c & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
-      n = 2;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-    i += n;
-  }
-  return out;
-}
 
 class Writer {
  public:
@@ -247,7 +220,7 @@ ResId id(std::uint16_t n) {
   return r;
 }
 ResId named(std::string_view s) {
-  return named16(utf8To16(s));
+  return named16(skin::utf8ToUtf16(s));
 }
 ResId named16(std::u16string name) {
   ResId r;
@@ -302,7 +275,7 @@ Bytes versionBlock(std::string_view key, std::uint16_t type, const Bytes& value,
                    std::uint16_t valueLength, const std::vector<Bytes>& children, bool padKey) {
   Bytes out;
   Writer w(out);
-  std::u16string k = utf8To16(key);
+  std::u16string k = skin::utf8ToUtf16(key);
   w.u16(2, valueLength);
   w.u16(4, type);
   std::size_t at = 6;
@@ -351,7 +324,7 @@ Bytes buildVersionRecord(const VersionSpec& s) {
   for (const auto& [key, strings] : s.tables) {
     std::vector<Bytes> entries;
     for (const auto& [k, v] : strings) {
-      std::u16string v16 = utf8To16(v);
+      std::u16string v16 = skin::utf8ToUtf16(v);
       Bytes value;
       Writer w(value);
       for (std::size_t i = 0; i < v16.size(); ++i) w.u16(2 * i, v16[i]);
@@ -586,6 +559,32 @@ Bytes buildModule(const ModuleSpec& spec, ModuleLayout* layout) {
     layout->firstDataEntryOffset = r.raw + firstEntry;
   }
   return img;
+}
+
+ModuleSpec smallSpec() {
+  ModuleSpec s;
+  s.html("EN_US/MAIN.HTM", "<html>\r\n</html>\r\n")
+      .html("EN_US/JS/COMMON.JS", "var g_x;\r\n")
+      .html("EN_US/IMG/TAB01.GIF", tinyGif());
+  return s;
+}
+
+std::uint16_t get16(const Bytes& b, std::size_t at) {
+  return static_cast<std::uint16_t>(b.at(at) | b.at(at + 1) << 8);
+}
+
+std::uint32_t get32(const Bytes& b, std::size_t at) {
+  return std::uint32_t(b.at(at)) | std::uint32_t(b.at(at + 1)) << 8 |
+         std::uint32_t(b.at(at + 2)) << 16 | std::uint32_t(b.at(at + 3)) << 24;
+}
+
+void put16(Bytes& b, std::size_t at, std::uint16_t v) {
+  b.at(at) = static_cast<std::uint8_t>(v);
+  b.at(at + 1) = static_cast<std::uint8_t>(v >> 8);
+}
+
+void put32(Bytes& b, std::size_t at, std::uint32_t v) {
+  for (std::size_t i = 0; i < 4; ++i) b.at(at + i) = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 }  // namespace skin::test

@@ -143,4 +143,14 @@ Bytes buildModule(const ModuleSpec& spec, ModuleLayout* layout = nullptr);
 Bytes tinyGif();
 Bytes bytesOf(std::string_view text);
 
+// A small good module: a page, a script and an image of EN_US.
+ModuleSpec smallSpec();
+
+// Little-endian fields of built bytes, for tests that read or damage them
+// (an offset past the end throws std::out_of_range).
+std::uint16_t get16(const Bytes& b, std::size_t at);
+std::uint32_t get32(const Bytes& b, std::size_t at);
+void put16(Bytes& b, std::size_t at, std::uint16_t v);
+void put32(Bytes& b, std::size_t at, std::uint32_t v);
+
 }  // namespace skin::test

@@ -23,15 +23,9 @@ namespace {
 using skin::Bytes;
 using skin::ObjResource;
 using skin::test::bytesOf;
+using skin::test::get16;
+using skin::test::get32;
 using skin::test::named;
-
-std::uint32_t get32(const Bytes& b, std::size_t at) {
-  return std::uint32_t(b.at(at)) | std::uint32_t(b.at(at + 1)) << 8 |
-         std::uint32_t(b.at(at + 2)) << 16 | std::uint32_t(b.at(at + 3)) << 24;
-}
-std::uint16_t get16(const Bytes& b, std::size_t at) {
-  return static_cast<std::uint16_t>(b.at(at) | b.at(at + 1) << 8);
-}
 
 // What a linker does with the object's one section placed at `rva`: its raw
 // data, each ADDR32NB relocation (the only kind the object holds) adding the

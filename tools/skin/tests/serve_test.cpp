@@ -19,7 +19,9 @@
 #include <thread>
 
 #include "module_builder.h"
+#include "skin/html.h"
 #include "skin/inventory.h"
+#include "skin/text.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -222,17 +224,17 @@ TEST(ServeInject, PutsTheBridgeAfterTheDoctypeOrFirst) {
 
 TEST(ServeInject, CharsetDeclarationStaysWithinTheFirst1024Bytes) {
   for (const std::string& page : {kMainPage, kDialogNoDoctype}) {
-    auto before = skin::serve::charsetDeclarationEnd(page);
-    auto after = skin::serve::charsetDeclarationEnd(injectBridge(page));
+    auto before = skin::html::charsetDeclarationEnd(page);
+    auto after = skin::html::charsetDeclarationEnd(injectBridge(page));
     ASSERT_TRUE(before && after);
     EXPECT_EQ(*after, *before + kBridgeTag.size());
-    EXPECT_LE(*after, 1024u);
+    EXPECT_LE(*after, skin::html::kCharsetPrescanBytes);
   }
   // A realistic page carries its declaration within the first few hundred
   // bytes: the tag must stay short enough for that to survive.
   EXPECT_LE(kBridgeTag.size(), 64u);
-  EXPECT_EQ(skin::serve::charsetDeclarationEnd("<meta charset=\"utf-8\"><p>"), 22u);
-  EXPECT_EQ(skin::serve::charsetDeclarationEnd("<META NAME=x><p>"), std::nullopt);
+  EXPECT_EQ(skin::html::charsetDeclarationEnd("<meta charset=\"utf-8\"><p>"), 22u);
+  EXPECT_EQ(skin::html::charsetDeclarationEnd("<META NAME=x><p>"), std::nullopt);
 }
 
 // ---------------------------------------------------------------------------
@@ -850,8 +852,7 @@ std::vector<Answer> answers(std::string_view bytes) {
       auto line =
           head.substr(at + 2, next == std::string::npos ? std::string::npos : next - at - 2);
       auto colon = line.find(':');
-      auto name = line.substr(0, colon);
-      for (auto& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      auto name = skin::lowerAscii(line.substr(0, colon));
       a.headers[name] = line.substr(colon + 2);
       at = next;
     }

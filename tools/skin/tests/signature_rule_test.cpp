@@ -19,6 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using skin::Bytes;
+using skin::test::get32;
+using skin::test::put32;
 
 void writeBytes(const fs::path& p, const Bytes& b) {
   std::ofstream(p, std::ios::binary)
@@ -27,12 +29,6 @@ void writeBytes(const fs::path& p, const Bytes& b) {
 Bytes readBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-std::uint32_t get32(const Bytes& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);
-}
-void put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 // Offset of the certificate table's directory entry in a PE32+ image.
 std::size_t certEntry(const Bytes& b) {

@@ -175,6 +175,10 @@ TEST_F(Stage, RefusesBadSourcesAndWritesNothing) {
       {"lower-case locale folder", "ko_kr/MAIN.HTM", "x\n", "locale folder name is not upper"},
       {"empty locale folder", "JP_JP/IMG/", "", "JP_JP: empty locale folder"},
       {"hyphen in a name", "EN_US/IMG/A-B.GIF", kGif, "file name holds '-'"},
+      // A name is shown as every text from outside is (escapeText): a control
+      // character, a right-to-left override and a byte that is not UTF-8 escaped.
+      {"name shown escaped", "EN_US/A\x1b[2J\xe2\x80\xae\xff.HTM", "x\n",
+       "EN_US/A\\x1b[2J\\u202E\\xff.HTM"},
       // One copy of what the folders share.
       {"shared file kept in a locale folder", "ES_LA/JS/COMMON.JS", "x\n",
        "ES_LA/JS/COMMON.JS: the same in EN_US, ES_LA, JP_JP, KO_KR, PT_BR, so it is kept once"},

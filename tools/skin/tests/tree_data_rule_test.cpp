@@ -12,18 +12,12 @@
 namespace {
 
 using skin::Bytes;
-
-void put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
-}
+using skin::test::put32;
 
 // The file offset of the data entry that holds (rva, size).
 std::size_t entryAt(const Bytes& b, const skin::Resource& r) {
   for (std::size_t i = 0; i + 16 <= b.size(); i += 4) {
-    const auto u32 = [&](std::size_t at) {
-      return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
-             std::uint32_t(b[at + 3]) << 24;
-    };
+    const auto u32 = [&](std::size_t at) { return skin::test::get32(b, at); };
     if (u32(i) == r.lang->data.rva && u32(i + 4) == r.lang->data.size && u32(i + 8) == 0) return i;
   }
   ADD_FAILURE() << "no data entry for " << r.name->str();

@@ -51,6 +51,21 @@ struct Page {
 // taken raw up to their end tag.
 Page parsePage(std::string_view text);
 
+// ---- The character set declaration ---------------------------------------
+
+// The first bytes of a page, in which a browser looks for its character set
+// declaration before it reads on.
+inline constexpr std::size_t kCharsetPrescanBytes = 1024;
+
+// Whether an element declares the page's character set: a meta element with
+// a charset attribute, or with http-equiv "Content-Type" (any case, blanks
+// around it).
+bool declaresCharset(const Element& e);
+
+// The byte offset just past the first declaration of the page (as
+// parsePage reads it), or nullopt when it has none.
+std::optional<std::size_t> charsetDeclarationEnd(std::string_view page);
+
 // ---- Scripts -----------------------------------------------------------
 
 struct ScriptString {
@@ -81,6 +96,17 @@ struct ScriptToken {
 };
 
 std::vector<ScriptToken> scriptTokens(std::string_view js, std::size_t firstLine = 1);
+
+// One escape of a script string literal as the script engine reads it (the
+// page tokenizer and the catalogue reader both read escapes here): `s` holds
+// what follows the backslash. \n \t \r \b \f \v; \0 to \377 in octal (up
+// to three digits); \xHH; \uHHHH, two of them joined when they make a
+// surrogate pair, a lone surrogate read as U+FFFD; any other character (its
+// whole UTF-8 sequence) stands for itself. Appends the value to `out` and
+// returns how many bytes of `s` the escape takes, or 0 for a \x or \u
+// without its hex digits (`out` unchanged). A line continuation (a
+// backslash before a line end) is the caller's, which counts lines.
+std::size_t decodeScriptEscape(std::string_view s, std::string& out);
 
 // Every string literal outside comments and regular expressions, in order.
 std::vector<ScriptString> scriptStrings(std::string_view js, std::size_t firstLine = 1);

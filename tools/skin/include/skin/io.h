@@ -1,4 +1,5 @@
-// Errors and file helpers shared by every layer of the skin tool.
+// Errors and file helpers shared by every layer of the skin tool (the text
+// helpers are in skin/text.h).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "skin/text.h"  // the text helpers, for every user of the errors
 
 namespace skin {
 
@@ -78,33 +81,5 @@ void writeFileAtomic(const std::filesystem::path& path, const void* data, std::s
 inline void writeFileAtomic(const std::filesystem::path& path, const Bytes& bytes) {
   writeFileAtomic(path, bytes.data(), bytes.size());
 }
-
-// ASCII letters to upper case, the rest unchanged: how the loader folds a
-// resource name before it looks it up.
-std::string upperAscii(std::string s);
-
-// Appends one code point as UTF-8 (one to four bytes). The caller vouches
-// that it is a scalar value.
-void appendUtf8(std::string& out, char32_t cp);
-
-// Text that came from a file (a resource name, a version string) made safe
-// for a terminal or a log: C0 controls, DEL and bytes that are not UTF-8
-// become \xHH; C1 controls and the bidirectional overrides become \uHHHH.
-// Everything else, the backslash included, is kept, so escaping twice
-// changes nothing.
-std::string escapeText(std::string_view utf8);
-// escapeText, shortened when it is longer than `max` characters: the start,
-// then "..." and the full length ("EN_US/AAAA...(70000 characters)").
-std::string displayText(std::string_view utf8, std::size_t max = 120);
-// The code points escapeText escapes, and every other writer of text from a
-// file (JSON output included) must: C0 controls, DEL, C1 controls, the
-// bidirectional marks, overrides and isolates, surrogates and what lies
-// past U+10FFFF.
-bool unsafeForTerminal(char32_t cp);
-// Appends the UTF-8 of `cp`, escaped as escapeText does.
-void appendEscaped(std::string& out, char32_t cp);
-// The shortening of displayText for text already escaped: `escaped` shows a
-// text of `characters` characters; cut to about `max` when longer.
-std::string shortenEscaped(std::string escaped, std::size_t characters, std::size_t max);
 
 }  // namespace skin

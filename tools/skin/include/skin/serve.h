@@ -253,13 +253,13 @@ std::optional<std::string> percentDecode(std::string_view path);
 // before the declaration are allowed, as in HTML.
 std::string injectBridge(std::string_view page);
 
-// The offset just past the first <meta> tag that declares a charset, or
-// nullopt. A browser looks for it within the first 1024 bytes.
-std::optional<std::size_t> charsetDeclarationEnd(std::string_view page);
+// A file of the repository the tool was built in: `relative` ("host/index.html")
+// below the first folder that holds it as a regular file, walking up from the
+// executable's folder, else from the current directory. nullopt when none does.
+std::optional<std::filesystem::path> findInRepository(const std::filesystem::path& relative);
 
-// Where the simulator lives when --host-dir is not given: the first
-// "host" folder holding index.html found walking up from the executable's
-// folder, else from the current directory. nullopt when there is none.
+// Where the simulator lives when --host-dir is not given: the "host" folder
+// holding index.html that findInRepository finds.
 std::optional<std::filesystem::path> findHostDir();
 
 // The page to suggest on start: EN_US/MAIN.HTM when the module holds it,

@@ -18,6 +18,7 @@
 
 #include "skin/inventory.h"
 #include "skin/scriptcopies.h"
+#include "skin/text.h"
 
 namespace fs = std::filesystem;
 namespace inv = skin::inventory;
@@ -61,20 +62,10 @@ std::string reason(int err) {
   return std::strerror(err);
 }
 
-// A name from the file system as it may be shown: control characters and
-// bytes that are not printable ASCII escaped.
+// A name from the file system as it may be shown (escapeText: controls,
+// bidirectional overrides and bytes that are not UTF-8 escaped).
 std::string shownName(std::string_view s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (c < 0x20 || c == 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
+  return escapeText(s);
 }
 
 enum class Kind { File, Folder, Link, Other };

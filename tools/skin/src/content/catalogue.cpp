@@ -15,8 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "skin/html.h"
 #include "skin/inventory.h"
 #include "skin/io.h"
+#include "skin/text.h"
 
 namespace skin {
 
@@ -174,12 +176,7 @@ class Lexer {
   }
 
  private:
-  static std::string printable(char c) {
-    auto u = static_cast<unsigned char>(c);
-    if (u >= 0x20 && u < 0x7F) return std::string(1, c);
-    static const char* hex = "0123456789ABCDEF";
-    return std::string("\\x") + hex[u >> 4] + hex[u & 15];
-  }
+  static std::string printable(char c) { return escapeText(std::string_view(&c, 1)); }
 
   // A line terminator at pos_: its length in bytes (CR LF counts as one), or 0.
   std::size_t lineBreakAt(std::size_t p) const {
@@ -298,66 +295,10 @@ class Lexer {
         multiline = true;
         continue;
       }
-      char e = s_[pos_++];
-      switch (e) {
-        case 'b':
-          out += '\b';
-          break;
-        case 't':
-          out += '\t';
-          break;
-        case 'n':
-          out += '\n';
-          break;
-        case 'v':
-          out += '\v';
-          break;
-        case 'f':
-          out += '\f';
-          break;
-        case 'r':
-          out += '\r';
-          break;
-        case 'x': {
-          int h1 = pos_ < s_.size() ? hexDigit(s_[pos_]) : -1;
-          int h2 = pos_ + 1 < s_.size() ? hexDigit(s_[pos_ + 1]) : -1;
-          if (h1 < 0 || h2 < 0) throw SyntaxError{"bad \\x escape", line_};
-          pos_ += 2;
-          appendUtf8(out, static_cast<std::uint32_t>(h1 * 16 + h2));
-          break;
-        }
-        case 'u': {
-          std::uint32_t cp = readHex4();
-          if (cp >= 0xD800 && cp < 0xDC00 && s_.substr(pos_, 2) == "\\u") {
-            std::size_t save = pos_;
-            pos_ += 2;
-            std::uint32_t lo = readHex4();
-            if (lo >= 0xDC00 && lo < 0xE000) {
-              cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
-            } else {
-              pos_ = save;
-            }
-          }
-          if (cp >= 0xD800 && cp < 0xE000) cp = 0xFFFD;  // a lone surrogate
-          appendUtf8(out, cp);
-          break;
-        }
-        default:
-          if (e >= '0' && e <= '7') {
-            // Octal escape, up to three digits and at most \377.
-            std::uint32_t v = static_cast<std::uint32_t>(e - '0');
-            int maxMore = e <= '3' ? 2 : 1;
-            while (maxMore-- > 0 && pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '7')
-              v = v * 8 + static_cast<std::uint32_t>(s_[pos_++] - '0');
-            appendUtf8(out, v);
-          } else {
-            // Any other character stands for itself (\" \' \\ and the rest);
-            // copy a whole UTF-8 sequence.
-            out += e;
-            while (pos_ < s_.size() && (static_cast<unsigned char>(s_[pos_]) & 0xC0) == 0x80)
-              out += s_[pos_++];
-          }
-      }
+      // The escapes as the page tokenizer reads them (html::decodeScriptEscape).
+      const std::size_t n = html::decodeScriptEscape(s_.substr(pos_), out);
+      if (n == 0) throw SyntaxError{std::string("bad \\") + s_[pos_] + " escape", line_};
+      pos_ += n;
     }
     if (out.find_first_of("\r\n") != std::string::npos ||
         out.find("\xE2\x80\xA8") != std::string::npos ||
@@ -367,17 +308,6 @@ class Lexer {
     t.value = std::move(out);
     t.multiline = multiline;
     t.line = startLine;
-  }
-
-  std::uint32_t readHex4() {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) {
-      int h = pos_ < s_.size() ? hexDigit(s_[pos_]) : -1;
-      if (h < 0) throw SyntaxError{"bad \\u escape", line_};
-      v = v * 16 + static_cast<std::uint32_t>(h);
-      ++pos_;
-    }
-    return v;
   }
 
   std::string_view s_;

@@ -4,19 +4,18 @@
 #include <cstdint>
 
 #include "skin/io.h"
+#include "skin/text.h"
 
 namespace skin::html {
 
 namespace {
 
 char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return lowerAscii(c);
 }
 
 std::string lowerCopy(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = lower(c);
-  return out;
+  return lowerAscii(std::string(s));
 }
 
 bool startsWithNoCase(std::string_view s, std::size_t at, std::string_view prefix) {
@@ -263,7 +262,96 @@ Page parsePage(std::string_view s) {
   return page;
 }
 
+// ---- The character set declaration
+
+bool declaresCharset(const Element& e) {
+  if (e.tag != "meta") return false;
+  if (e.attribute("charset")) return true;
+  const Attribute* eq = e.attribute("http-equiv");
+  if (!eq) return false;
+  std::string_view v = eq->value;
+  while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+  while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+  return equalsIgnoreCaseAscii(v, "content-type");
+}
+
+std::optional<std::size_t> charsetDeclarationEnd(std::string_view page) {
+  for (const Element& e : parsePage(page).elements)
+    if (declaresCharset(e)) return e.end;
+  return std::nullopt;
+}
+
 // ---- Scripts
+
+std::size_t decodeScriptEscape(std::string_view s, std::string& out) {
+  if (s.empty()) return 0;
+  auto hexAt = [s](std::size_t at, std::size_t n, std::uint32_t& v) {
+    if (at > s.size() || s.size() - at < n) return false;
+    v = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      const int h = hexValue(s[at + k]);
+      if (h < 0) return false;
+      v = v * 16 + static_cast<std::uint32_t>(h);
+    }
+    return true;
+  };
+  const char e = s[0];
+  switch (e) {
+    case 'n':
+      out += '\n';
+      return 1;
+    case 't':
+      out += '\t';
+      return 1;
+    case 'r':
+      out += '\r';
+      return 1;
+    case 'b':
+      out += '\b';
+      return 1;
+    case 'f':
+      out += '\f';
+      return 1;
+    case 'v':
+      out += '\v';
+      return 1;
+    case 'x': {
+      std::uint32_t v;
+      if (!hexAt(1, 2, v)) return 0;
+      appendUtf8(out, v);
+      return 3;
+    }
+    case 'u': {
+      std::uint32_t v, lo;
+      if (!hexAt(1, 4, v)) return 0;
+      std::size_t n = 5;
+      if (v >= 0xD800 && v < 0xDC00 && s.substr(5, 2) == "\\u" && hexAt(7, 4, lo) && lo >= 0xDC00 &&
+          lo < 0xE000) {
+        v = 0x10000 + ((v - 0xD800) << 10) + (lo - 0xDC00);
+        n = 11;
+      }
+      if (v >= 0xD800 && v < 0xE000) v = 0xFFFD;  // a lone surrogate
+      appendUtf8(out, v);
+      return n;
+    }
+    default:
+      break;
+  }
+  std::size_t n = 1;
+  if (e >= '0' && e <= '7') {
+    // Octal, up to three digits and at most \377.
+    std::uint32_t v = static_cast<std::uint32_t>(e - '0');
+    const std::size_t most = e <= '3' ? 3 : 2;
+    while (n < most && n < s.size() && s[n] >= '0' && s[n] <= '7')
+      v = v * 8 + static_cast<std::uint32_t>(s[n++] - '0');
+    appendUtf8(out, v);
+    return n;
+  }
+  // Any other character stands for itself (\" \' \\ and the rest).
+  while (n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) ++n;
+  out.append(s.substr(0, n));
+  return n;
+}
 
 std::vector<ScriptToken> scriptTokens(std::string_view js, std::size_t firstLine) {
   std::vector<ScriptToken> tokens;
@@ -321,57 +409,18 @@ std::vector<ScriptToken> scriptTokens(std::string_view js, std::size_t firstLine
           ++i;
           break;
         }
-        char e = js[i + 1];
-        i += 2;
-        switch (e) {
-          case 'n':
-            str.text += '\n';
-            break;
-          case 't':
-            str.text += '\t';
-            break;
-          case 'r':
-            str.text += '\r';
-            break;
-          case 'b':
-            str.text += '\b';
-            break;
-          case 'f':
-            str.text += '\f';
-            break;
-          case 'v':
-            str.text += '\v';
-            break;
-          case '0':
-            str.text += '\0';
-            break;
-          case '\r':  // a line continuation
-            if (i < js.size() && js[i] == '\n') ++i;
-            ++line;
-            break;
-          case '\n':
-            ++line;
-            break;
-          case 'x':
-          case 'u': {
-            std::size_t n = e == 'x' ? 2 : 4;
-            std::uint32_t cp = 0;
-            bool ok = i + n <= js.size();
-            for (std::size_t k = 0; ok && k < n; ++k) {
-              int h = hexValue(js[i + k]);
-              if (h < 0) ok = false;
-              cp = cp * 16 + static_cast<std::uint32_t>(h < 0 ? 0 : h);
-            }
-            if (ok) {
-              appendScalar(str.text, cp);
-              i += n;
-            } else {
-              str.text += e;
-            }
-            break;
-          }
-          default:
-            str.text += e;
+        const char e = js[i + 1];
+        if (e == '\r' || e == '\n') {  // a line continuation
+          i += 2;
+          if (e == '\r' && i < js.size() && js[i] == '\n') ++i;
+          ++line;
+          continue;
+        }
+        if (const std::size_t n = decodeScriptEscape(js.substr(i + 1), str.text)) {
+          i += 1 + n;
+        } else {  // \x or \u without its digits: the letter
+          str.text += e;
+          i += 2;
         }
       }
       str.terminated = closed;

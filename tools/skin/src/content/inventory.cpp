@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "skin/json.h"
 #include "skin/layout.h"
 
 namespace skin::inventory {
@@ -453,41 +454,49 @@ std::string fileNameProblem(std::string_view subfolder, std::string_view fileNam
 }
 
 std::string toJson() {
-  // Every name written here comes from the tables above: upper-case ASCII
-  // letters, digits, '_', '.', '/', so no string needs escaping.
-  auto q = [](std::string_view s) { return "\"" + std::string(s) + "\""; };
-  std::string out = "{\"locales\":[";
+  json::Writer w;
+  w.beginObject().key("locales").beginArray();
   for (std::size_t li = 0; li < kLocaleCount; ++li) {
-    std::string loc(kLocales[li]);
-    if (li) out += ',';
-    out += "{\"name\":" + q(loc) + ",\"charset\":" + q(charsetId(folderCharset(li))) +
-           ",\"declared\":" + q(declaredCharset(li)) +
-           ",\"count\":" + std::to_string(resourceNames(loc).size()) + "}";
+    const std::string loc(kLocales[li]);
+    w.beginObject()
+        .key("name")
+        .string(loc)
+        .key("charset")
+        .string(charsetId(folderCharset(li)))
+        .key("declared")
+        .string(declaredCharset(li))
+        .key("count")
+        .number(resourceNames(loc).size())
+        .endObject();
   }
-  out += "],\"sharedSource\":" + q(kSharedSource) + ",\"files\":[";
-  bool firstFile = true;
+  w.endArray().key("sharedSource").string(kSharedSource).key("files").beginArray();
   for (const FileSpec& f : files()) {
-    if (!firstFile) out += ',';
-    firstFile = false;
-    out += "{\"path\":" + q(f.path) + ",\"kind\":" + q(kindName(f)) +
-           ",\"sharing\":" + q(f.sharing) + ",\"shared\":" + (isShared(f) ? "true" : "false") +
-           ",\"catalogue\":" + (isCatalogue(f.path) ? "true" : "false") + ",\"in\":{";
-    bool firstIn = true;
+    w.beginObject()
+        .key("path")
+        .string(f.path)
+        .key("kind")
+        .string(kindName(f))
+        .key("sharing")
+        .string(f.sharing)
+        .key("shared")
+        .boolean(isShared(f))
+        .key("catalogue")
+        .boolean(isCatalogue(f.path))
+        .key("in")
+        .beginObject();
     for (std::size_t li = 0; li < kLocaleCount; ++li) {
       if (!f.present(li)) continue;
-      if (!firstIn) out += ',';
-      firstIn = false;
-      out += q(kLocales[li]) + ":{\"charset\":" + q(charsetId(encodingOf(li, f.path).charset));
-      out += std::string(",\"named\":") + (namedByNothing(li, f.path) ? "false" : "true");
+      w.key(kLocales[li]).beginObject();
+      w.key("charset").string(charsetId(encodingOf(li, f.path).charset));
+      w.key("named").boolean(!namedByNothing(li, f.path));
       if (f.isImage())
-        out += ",\"width\":" + std::to_string(f.size[li].width) +
-               ",\"height\":" + std::to_string(f.size[li].height);
-      out += '}';
+        w.key("width").number(f.size[li].width).key("height").number(f.size[li].height);
+      w.endObject();
     }
-    out += "}}";
+    w.endObject().endObject();
   }
-  out += "],\"layout\":" + layout::toJson() + "}";
-  return out;
+  w.endArray().key("layout").raw(layout::toJson());
+  return w.endObject().take();
 }
 
 }  // namespace skin::inventory

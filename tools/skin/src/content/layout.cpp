@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "skin/json.h"
+
 namespace skin::layout {
 
 namespace {
@@ -148,40 +150,32 @@ std::string literal(long long number) {
 }
 
 std::string literal(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20 || u == 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", u);
-      out += buf;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
+  return json::quote(text);
 }
 
 std::string toJson() {
-  // Pages, descriptions and names of the table are plain ASCII without
-  // quotes; its values are literals JSON reads as they stand.
-  auto q = [](std::string_view s) { return "\"" + std::string(s) + "\""; };
-  std::string out = "[";
-  bool first = true;
+  // The table's values are literals JSON reads as they stand.
+  json::Writer w;
+  w.beginArray();
   for (const Value& v : kValues) {
-    if (!first) out += ',';
-    first = false;
-    out += "{\"page\":" + q(v.page) + ",\"what\":" + q(v.what) +
-           ",\"where\":" + q(whereName(v.where)) + ",\"name\":" + q(v.name) +
-           ",\"attribute\":" + q(v.attribute) + ",\"values\":{";
+    w.beginObject()
+        .key("page")
+        .string(v.page)
+        .key("what")
+        .string(v.what)
+        .key("where")
+        .string(whereName(v.where))
+        .key("name")
+        .string(v.name)
+        .key("attribute")
+        .string(v.attribute)
+        .key("values")
+        .beginObject();
     for (std::size_t li = 0; li < inventory::kLocaleCount; ++li)
-      out += (li ? "," : "") + q(inventory::kLocales[li]) + ":" + compact(v.wanted[li]);
-    out += "}}";
+      w.key(inventory::kLocales[li]).raw(compact(v.wanted[li]));
+    w.endObject().endObject();
   }
-  return out + "]";
+  return w.endArray().take();
 }
 
 }  // namespace skin::layout

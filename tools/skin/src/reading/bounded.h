@@ -12,12 +12,6 @@
 
 namespace skin {
 
-inline std::string hex(std::uint64_t v) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(v));
-  return buf;
-}
-
 class Reader {
  public:
   Reader(std::span<const std::uint8_t> data, std::string what)

@@ -91,72 +91,7 @@ Bytes readAll(int fd, const std::filesystem::path& path, std::uint64_t sizeHint,
   return out;
 }
 
-// One code point decoded from `s` at `i`: its value and length, or
-// (0xFFFFFFFF, 1) for a byte that does not start a well-formed sequence.
-std::pair<char32_t, std::size_t> decode(std::string_view s, std::size_t i) {
-  constexpr char32_t kBad = 0xFFFFFFFF;
-  const unsigned char c = static_cast<unsigned char>(s[i]);
-  if (c < 0x80) return {c, 1};
-  std::size_t n;
-  char32_t cp, min;
-  if ((c & 0xE0) == 0xC0) {
-    n = 2, cp = c & 0x1F, min = 0x80;
-  } else if ((c & 0xF0) == 0xE0) {
-    n = 3, cp = c & 0x0F, min = 0x800;
-  } else if ((c & 0xF8) == 0xF0) {
-    n = 4, cp = c & 0x07, min = 0x10000;
-  } else {
-    return {kBad, 1};
-  }
-  if (i + n > s.size()) return {kBad, 1};
-  for (std::size_t k = 1; k < n; ++k) {
-    const unsigned char t = static_cast<unsigned char>(s[i + k]);
-    if ((t & 0xC0) != 0x80) return {kBad, 1};
-    cp = (cp << 6) | (t & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return {kBad, 1};
-  return {cp, n};
-}
-
-// Escapes the code points of `s` into `out` until `out` would pass `max`
-// bytes; returns the number of code points in all of `s`.
-std::size_t escapeInto(std::string& out, std::string_view s, std::size_t max) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < s.size(); ++count) {
-    auto [cp, n] = decode(s, i);
-    if (out.size() < max) {
-      if (cp == 0xFFFFFFFF) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(s[i]));
-        out += buf;
-      } else {
-        appendEscaped(out, cp);
-      }
-    }
-    i += n;
-  }
-  return count;
-}
-
 }  // namespace
-
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 FileBytes::FileBytes(Bytes owned) : owned_(std::move(owned)) {
   data_ = owned_.data();
@@ -256,55 +191,6 @@ void writeFileAtomic(const std::filesystem::path& path, const void* data, std::s
   // never writes through it.
   if (::rename(tmp.c_str(), path.c_str()) != 0)
     fail(path.string() + ": cannot replace: " + why(errno));
-}
-
-std::string upperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-bool unsafeForTerminal(char32_t cp) {
-  return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0) || (cp >= 0x202A && cp <= 0x202E) ||
-         (cp >= 0x2066 && cp <= 0x2069) || cp == 0x200E || cp == 0x200F ||
-         (cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF;
-}
-
-void appendEscaped(std::string& out, char32_t cp) {
-  char buf[12];
-  if (cp < 0x20 || cp == 0x7F) {
-    std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned>(cp));
-    out += buf;
-  } else if (unsafeForTerminal(cp)) {
-    std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(cp));
-    out += buf;
-  } else {
-    appendUtf8(out, cp);
-  }
-}
-
-std::string escapeText(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  escapeInto(out, utf8, static_cast<std::size_t>(-1));
-  return out;
-}
-
-std::string displayText(std::string_view utf8, std::size_t max) {
-  std::string out;
-  const std::size_t count = escapeInto(out, utf8, max + 1);
-  return shortenEscaped(std::move(out), count, max);
-}
-
-std::string shortenEscaped(std::string out, std::size_t count, std::size_t max) {
-  if (out.size() <= max) return out;
-  // Cut on a character boundary and not inside an escape.
-  std::size_t cut = max;
-  while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
-  const std::size_t esc = out.rfind('\\', cut);
-  if (esc != std::string::npos && cut - esc < 6) cut = esc;
-  out.resize(cut);
-  return out + "...(" + std::to_string(count) + " characters)";
 }
 
 }  // namespace skin

@@ -9,42 +9,6 @@ namespace skin {
 
 namespace {
 
-// UTF-8 to UTF-16; malformed bytes become U+FFFD.
-std::u16string toUtf16(std::string_view s) {
-  std::u16string out;
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-    char32_t cp = 0xFFFD;
-    if (n == 1) {
-      cp = c;
-    } else if (n != 0 && i + n <= s.size()) {
-      cp = c & (0x7F >> n);
-      for (std::size_t k = 1; k < n; ++k) {
-        const unsigned char t = static_cast<unsigned char>(s[i + k]);
-        if ((t & 0xC0) != 0x80) {
-          cp = 0xFFFD;
-          n = k;
-          break;
-        }
-        cp = (cp << 6) | (t & 0x3F);
-      }
-      if (cp > 0x10FFFF) cp = 0xFFFD;
-    } else {
-      n = 1;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-    i += n;
-  }
-  return out;
-}
-
 constexpr std::uint32_t kHigh = 0x80000000u;
 
 // Damage that ends the reading of the whole tree (a tree built to balloon):
@@ -234,12 +198,6 @@ class TreeParser {
   std::size_t entries_ = 0;
 };
 
-std::u16string upperAscii(std::u16string s) {
-  for (auto& c : s)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  return s;
-}
-
 // Binary search of entries [lo, hi) as the loader does it; cmp(entry) < 0
 // when the entry sorts before the key.
 template <class T, class Cmp>
@@ -280,33 +238,15 @@ std::optional<Resource> firstLanguage(const TypeEntry& t, const NameEntry* n) {
 }  // namespace
 
 std::string ResId::str() const {
-  if (!named) return std::to_string(id);
-  std::string out;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    char32_t c = name[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
-        name[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (name[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
-    }
-    appendUtf8(out, c);
-  }
-  return out;
+  return named ? utf16ToUtf8(name) : std::to_string(id);
 }
 
 std::string ResId::display(std::size_t max) const {
   if (!named) return std::to_string(id);
   std::string out;
   std::size_t count = 0;
-  for (std::size_t i = 0; i < name.size(); ++i, ++count) {
-    char32_t c = name[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
-        name[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (name[i + 1] - 0xDC00);
-      ++i;
-    }
+  for (std::size_t i = 0; i < name.size(); ++count) {
+    const char32_t c = nextUtf16(name, i);
     if (out.size() <= max) appendEscaped(out, c);  // a lone surrogate shows as \uD8xx
   }
   return shortenEscaped(std::move(out), count, max);
@@ -374,7 +314,7 @@ std::vector<Resource> Module::resources() const {
 std::optional<Resource> Module::find(std::string_view name, std::uint16_t type) const {
   const TypeEntry* t = findType(tree_, type);
   if (!t) return std::nullopt;
-  const std::u16string key = upperAscii(toUtf16(name));
+  const std::u16string key = upperAscii(utf8ToUtf16(name));
   const NameEntry* n =
       binarySearch(t->names, 0, std::min<std::size_t>(t->namedCount, t->names.size()),
                    [&](const NameEntry& e) { return compareName(e.id, key); });

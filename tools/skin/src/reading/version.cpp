@@ -1,41 +1,13 @@
 #include "skin/version.h"
 
 #include "bounded.h"
+#include "skin/text.h"
 
 namespace skin {
 
 namespace {
 
 constexpr int kMaxDepth = 8;  // the record's own depth is four
-
-std::string utf8(std::u16string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char32_t c = s[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
 
 std::size_t align4(std::size_t v) {
   return (v + 3) & ~std::size_t(3);
@@ -49,7 +21,7 @@ std::string text(std::span<const std::uint8_t> v) {
     if (c == 0) break;
     s.push_back(c);
   }
-  return utf8(s);
+  return utf16ToUtf8(s);
 }
 
 bool allZero(std::span<const std::uint8_t> s) {
@@ -85,7 +57,7 @@ VersionBlock parseBlock(const Reader& r, std::span<const std::uint8_t> rec, std:
     b.key.push_back(c);
   }
   p += 2;
-  const std::string name = "'" + displayText(utf8(b.key), 60) + "'";
+  const std::string name = "'" + displayText(utf16ToUtf8(b.key), 60) + "'";
   std::size_t v = align4(p);
   if (v > end) v = end;
   if (!allZero(rec.subspan(p, v - p))) b.zeroPadding = false;
@@ -150,8 +122,8 @@ VersionInfo parseVersion(std::span<const std::uint8_t> record) {
       for (const VersionBlock& table : child.children) {
         std::vector<std::pair<std::string, std::string>> strings;
         for (const VersionBlock& s : table.children)
-          strings.emplace_back(utf8(s.key), text(s.value));
-        info.stringTables.emplace_back(utf8(table.key), std::move(strings));
+          strings.emplace_back(utf16ToUtf8(s.key), text(s.value));
+        info.stringTables.emplace_back(utf16ToUtf8(table.key), std::move(strings));
       }
     } else if (child.key == u"VarFileInfo") {
       for (const VersionBlock& var : child.children) {

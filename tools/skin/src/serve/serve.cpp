@@ -14,6 +14,8 @@
 #include "skin/fonts.h"
 #include "skin/inventory.h"
 #include "skin/io.h"
+#include "skin/json.h"
+#include "skin/text.h"
 
 namespace skin::serve {
 
@@ -21,26 +23,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-char lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
+  return equalsIgnoreCaseAscii(a, b);
 }
 
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && equalsNoCase(s.substr(0, prefix.size()), prefix);
-}
-
-std::size_t findNoCase(std::string_view s, std::string_view needle, std::size_t from = 0) {
-  if (needle.size() > s.size()) return std::string_view::npos;
-  for (std::size_t i = from; i + needle.size() <= s.size(); ++i)
-    if (equalsNoCase(s.substr(i, needle.size()), needle)) return i;
-  return std::string_view::npos;
 }
 
 std::string_view extensionOf(std::string_view name) {
@@ -211,30 +199,6 @@ std::string htmlText(std::string_view s) {
   return out;
 }
 
-std::string jsonString(std::string_view s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x20 || c == 0x7f) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\u%04x", c);
-      out += hex;
-    } else {
-      out.push_back(static_cast<char>(c));
-    }
-  }
-  return out + "\"";
-}
-
-std::string upperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 Response htmlPage(int status, std::string_view title, std::string_view bodyHtml) {
   std::string page = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>";
   page += htmlText(title);
@@ -296,15 +260,19 @@ LiveState::Snapshot LiveState::waitForChange(std::uint64_t seen,
 }
 
 std::string statusJson(const LiveState::Snapshot& s) {
-  std::string out = "{\"generation\":" + std::to_string(s.generation) +
-                    ",\"ok\":" + (s.ok ? "true" : "false") + ",\"problems\":[";
-  for (std::size_t i = 0; i < s.problems.size(); ++i) {
-    const auto& p = s.problems[i];
-    if (i) out += ',';
-    out += "{\"file\":" + jsonString(p.file) + ",\"line\":" + std::to_string(p.line) +
-           ",\"message\":" + jsonString(p.message) + "}";
-  }
-  return out + "]}";
+  json::Writer w;
+  w.beginObject().key("generation").number(s.generation).key("ok").boolean(s.ok);
+  w.key("problems").beginArray();
+  for (const auto& p : s.problems)
+    w.beginObject()
+        .key("file")
+        .string(p.file)
+        .key("line")
+        .number(p.line)
+        .key("message")
+        .string(p.message)
+        .endObject();
+  return w.endArray().endObject().take();
 }
 
 std::optional<std::string> sourceFileOf(std::string_view resourceName) {
@@ -514,24 +482,11 @@ std::string injectBridge(std::string_view page) {
   return out;
 }
 
-std::optional<std::size_t> charsetDeclarationEnd(std::string_view page) {
-  std::size_t pos = 0;
-  while ((pos = findNoCase(page, "<meta", pos)) != std::string_view::npos) {
-    auto end = page.find('>', pos);
-    if (end == std::string_view::npos) return std::nullopt;
-    if (findNoCase(page.substr(pos, end - pos), "charset") != std::string_view::npos)
-      return end + 1;
-    pos = end + 1;
-  }
-  return std::nullopt;
-}
-
-std::optional<fs::path> findHostDir() {
-  auto search = [](fs::path dir) -> std::optional<fs::path> {
+std::optional<fs::path> findInRepository(const fs::path& relative) {
+  auto search = [&relative](fs::path dir) -> std::optional<fs::path> {
     std::error_code ec;
     while (!dir.empty()) {
-      auto host = dir / "host";
-      if (fs::is_regular_file(host / "index.html", ec)) return host;
+      if (fs::is_regular_file(dir / relative, ec)) return dir / relative;
       if (dir == dir.parent_path()) break;
       dir = dir.parent_path();
     }
@@ -544,6 +499,11 @@ std::optional<fs::path> findHostDir() {
   }
   auto cwd = fs::current_path(ec);
   if (!ec) return search(cwd);
+  return std::nullopt;
+}
+
+std::optional<fs::path> findHostDir() {
+  if (auto index = findInRepository(fs::path("host") / "index.html")) return index->parent_path();
   return std::nullopt;
 }
 
@@ -686,7 +646,7 @@ Response Handler::resource(std::string_view name) const {
 // A 404 a person can read in the preview's window: what the window asked
 // for and where its source would be written.
 Response Handler::missingPage(std::string_view name) const {
-  auto upper = upperAscii(name);
+  auto upper = upperAscii(std::string(name));
   std::string body = "<p>The module has no page <code>" + htmlText(upper) + "</code>.</p>\n";
   if (auto source = sourceFileOf(upper)) {
     body += "<p>Its source is <code>" + htmlText(*source) +

@@ -41,6 +41,7 @@
 
 #include "skin/io.h"
 #include "skin/serve.h"
+#include "skin/text.h"
 
 namespace skin::serve {
 
@@ -84,19 +85,9 @@ using Parser = http::request_parser<DiscardBody>;
 using Body = http::span_body<const char>;
 using Message = http::response<Body>;
 
-// A request target for the log: printable ASCII only.
+// A request target for the log, as every text from outside is shown.
 std::string printable(std::string_view s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (c >= 0x20 && c < 0x7f) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    }
-  }
-  return out;
+  return escapeText(s);
 }
 
 // Whether a refused start line names an HTTP version this server does not

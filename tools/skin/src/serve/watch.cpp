@@ -18,6 +18,7 @@
 
 #include "skin/inventory.h"
 #include "skin/io.h"
+#include "skin/text.h"
 
 extern char** environ;
 
@@ -379,10 +380,7 @@ std::string relativeTo(const fs::path& path, const fs::path& root) {
 }
 
 bool equalNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-           return lower(x) == lower(y);
-         });
+  return equalsIgnoreCaseAscii(a, b);
 }
 
 // Whether a problem's file is the changed file `edit`: the same file, or a

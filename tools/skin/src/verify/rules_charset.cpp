@@ -11,35 +11,23 @@
 #include "rules_util.h"
 #include "skin/html.h"
 #include "skin/inventory.h"
+#include "skin/text.h"
 #include "skin/verify.h"
 
 namespace skin {
 
 namespace {
 
-constexpr std::size_t kPrescan = 1024;
-
-char lowerChar(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+constexpr std::size_t kPrescan = html::kCharsetPrescanBytes;
 
 std::string lowered(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = lowerChar(c);
-  return out;
+  return lowerAscii(std::string(s));
 }
 
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
-}
-
-bool isDeclaration(const html::Element& e) {
-  if (e.tag != "meta") return false;
-  if (e.attribute("charset")) return true;
-  const html::Attribute* eq = e.attribute("http-equiv");
-  return eq && lowered(trimmed(eq->value)) == "content-type";
 }
 
 // Elements that may stand in a head; anything else ends it.
@@ -74,7 +62,7 @@ SKIN_RULE(page_charset,
     std::vector<bool> outside;
     for (const html::Element& e : page.elements) {
       if (!headElement(e.tag)) inHead = false;
-      if (!isDeclaration(e)) continue;
+      if (!html::declaresCharset(e)) continue;
       found.push_back(&e);
       outside.push_back(!inHead);
     }

@@ -22,6 +22,7 @@
 #include "skin/inventory.h"
 #include "skin/layout.h"
 #include "skin/resources.h"
+#include "skin/text.h"
 #include "skin/verify.h"
 
 namespace skin {
@@ -234,8 +235,7 @@ std::vector<Found> findMarkup(const PageText& p, const Value& v) {
       decls = semi == std::string_view::npos ? std::string_view{} : decls.substr(semi + 1);
       const std::size_t colon = decl.find(':');
       if (colon == std::string_view::npos) continue;
-      std::string prop = trim(decl.substr(0, colon));
-      for (char& c : prop) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const std::string prop = lowerAscii(trim(decl.substr(0, colon)));
       if (prop == v.attribute) last = trim(decl.substr(colon + 1));
     }
     if (last)

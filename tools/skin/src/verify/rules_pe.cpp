@@ -5,22 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "bounded.h"
 #include "rules_util.h"
+#include "skin/text.h"
 #include "skin/verify.h"
 
 namespace skin {
 
 namespace {
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lo = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lo(a[i]) != lo(b[i])) return false;
-  }
-  return true;
-}
 
 constexpr std::uint16_t kMachineAmd64 = 0x8664;
 constexpr std::uint16_t kMagicPe32Plus = 0x20B;
@@ -82,7 +73,7 @@ SKIN_RULE(pe_exports, "the library exports nothing") {
 SKIN_RULE(pe_imports, "the library imports from KERNEL32.dll alone") {
   const PeFile& pe = ctx.module.pe();
   for (const std::string& dll : pe.info().importedDlls)
-    if (!equalsIgnoreCase(dll, "KERNEL32.dll")) ctx.report("", "imports from " + dll);
+    if (!equalsIgnoreCaseAscii(dll, "KERNEL32.dll")) ctx.report("", "imports from " + dll);
   const DataDirectory delay = pe.directory(kDirDelayImport);
   if (delay.rva != 0 || delay.size != 0) ctx.report("", "a delay-load import table is present");
 }

@@ -26,7 +26,7 @@
 #include <variant>
 #include <vector>
 
-#include "bounded.h"
+#include "skin/text.h"
 #include "skin/verify.h"
 
 namespace skin {

@@ -7,6 +7,7 @@
 
 #include "skin/io.h"
 #include "skin/resources.h"
+#include "skin/text.h"
 
 namespace skin::ruleutil {
 
@@ -25,10 +26,7 @@ inline std::string extension(std::string_view name) {
   const auto slash = name.rfind('/');
   const auto dot = name.rfind('.');
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return "";
-  std::string ext(name.substr(dot));
-  for (char& c : ext)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return ext;
+  return upperAscii(std::string(name.substr(dot)));
 }
 
 inline bool isHtml(const Resource& r) {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "bounded.h"
+#include "skin/text.h"
 #include "skin/verify.h"
 #include "skin/version.h"
 
