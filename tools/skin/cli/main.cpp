@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "command.h"
@@ -90,9 +92,18 @@ int run(int argc, char** argv) {
   Args args(argv + 2, argv + argc);
   if (wantsHelp(*it, args)) return 0;
   // Messages may quote names read from a module or given by the user: they
-  // are escaped before they reach the terminal.
+  // are escaped before they reach the terminal, line by line, so that a
+  // message of several lines (staging lists its problems one a line) keeps
+  // its line breaks.
   auto report = [&](const char* what) {
-    const std::string line = "skin " + std::string(it->name) + ": " + escapeText(what) + "\n";
+    std::string line = "skin " + std::string(it->name) + ": ";
+    for (std::string_view rest = what;;) {
+      const auto nl = rest.find('\n');
+      line += escapeText(rest.substr(0, nl));
+      line += '\n';
+      if (nl == std::string_view::npos) break;
+      rest.remove_prefix(nl + 1);
+    }
     std::fflush(stdout);
     std::fwrite(line.data(), 1, line.size(), stderr);
   };

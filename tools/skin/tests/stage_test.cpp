@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -267,6 +268,15 @@ TEST_F(Stage, CommandReportsProblemsWithExitCodes) {
     return skin::test::runSkin(args).code;
   };
   EXPECT_EQ(run({src().string(), out().string()}), 1);
+  // Each problem on a line of its own; what the line quotes escaped.
+  put("EN_US/JS/Y\x1b.JS", "\xc3\xa9\n");
+  const auto r = skin::test::runSkin({"stage", src().string(), out().string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err.rfind("skin stage: 2 problems in the locale sources, nothing staged:\n  ", 0), 0u)
+      << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 3) << r.err;
+  EXPECT_NE(r.err.find("Y\\x1b.JS"), std::string::npos) << r.err;
+  fs::remove(src() / "EN_US" / "JS" / "Y\x1b.JS");
   EXPECT_EQ(run({src().string()}), 2);
   EXPECT_EQ(run({"--bogus", src().string(), out().string()}), 2);
   fs::remove(src() / "EN_US" / "JS" / "X.JS");
