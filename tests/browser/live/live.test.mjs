@@ -44,7 +44,7 @@ describe('live reload', { concurrency: false }, () => {
     page = await openShell();
   });
   after(async () => {
-    fs.writeFileSync(mainSource(), original);
+    srv.save(mainSource(), original);
     await page?.close();
   });
 
@@ -56,7 +56,7 @@ describe('live reload', { concurrency: false }, () => {
     await mainFrame(page).evaluate(() => {
       window.__pageMark = 'old document';
     });
-    fs.writeFileSync(mainSource(), marked(original, 'live edit one'));
+    srv.save(mainSource(), marked(original, 'live edit one'));
     await until('the edit in the window', async () => (await mainHtml()).includes('live edit one'));
     assert.equal(await mainFrame(page).evaluate(() => window.__pageMark), undefined);
     assert.equal(await page.evaluate(() => window.__shellMark), 'kept');
@@ -75,7 +75,7 @@ describe('live reload', { concurrency: false }, () => {
     assert.ok(at >= 0, 'the main page has a title line');
     const broken = [...lines];
     broken[at] = `${lines[at]} caf\u00e9 \u2603`; // not in the folder's character set
-    fs.writeFileSync(mainSource(), broken.join('\n'));
+    srv.save(mainSource(), broken.join('\n'));
     await srv.buildsDone(builds + 1);
     const status = await srv.status();
     assert.equal(status.ok, false);
@@ -93,7 +93,7 @@ describe('live reload', { concurrency: false }, () => {
     assert.ok(!served.includes('caf'));
 
     // fixed: the banner goes, the window shows the fix
-    fs.writeFileSync(mainSource(), marked(original, 'live edit two'));
+    srv.save(mainSource(), marked(original, 'live edit two'));
     await until('the fix in the window', async () => (await mainHtml()).includes('live edit two'));
     await banner.waitFor({ state: 'hidden' });
     assert.equal((await srv.status()).ok, true);
@@ -103,7 +103,7 @@ describe('live reload', { concurrency: false }, () => {
     const builds = srv.builds;
     const before = await srv.status();
     // a reference to an image the module does not hold
-    fs.writeFileSync(mainSource(), original.replace(/<\/body>/i, '<img src="img/NO_SUCH_IMAGE.GIF">\n</body>'));
+    srv.save(mainSource(), original.replace(/<\/body>/i, '<img src="img/NO_SUCH_IMAGE.GIF">\n</body>'));
     await srv.buildsDone(builds + 1);
     const status = await srv.status();
     assert.equal(status.ok, false, JSON.stringify(status));
@@ -114,7 +114,7 @@ describe('live reload', { concurrency: false }, () => {
     );
     await page.locator('#live-banner').waitFor({ state: 'visible' });
     assert.match(await page.locator('#live-banner').innerText(), /NO_SUCH_IMAGE/i);
-    fs.writeFileSync(mainSource(), original);
+    srv.save(mainSource(), original);
     await until('a good build', async () => (await srv.status()).ok);
   });
 
@@ -128,13 +128,13 @@ describe('live reload', { concurrency: false }, () => {
     );
     const reloads = await page.evaluate(() => window.__kestrixLive.reloads);
     for (let i = 0; i < 6; i++) {
-      fs.writeFileSync(mainSource(), marked(original, `burst ${i}`));
+      srv.save(mainSource(), marked(original, `burst ${i}`));
       await new Promise((r) => setTimeout(r, 15));
     }
     await until('the last save in the window', async () => (await mainHtml()).includes('burst 5'));
     // One save more, after the burst's build: a second build of the burst, were there one,
     // would come before this one's.
-    fs.writeFileSync(mainSource(), marked(original, 'after the burst'));
+    srv.save(mainSource(), marked(original, 'after the burst'));
     await until('the save after the burst in the window', async () => (await mainHtml()).includes('after the burst'));
     assert.equal(srv.builds, builds + 2, srv.stderr);
     assert.equal((await srv.status()).generation, generation + 2);
@@ -156,7 +156,7 @@ describe('live reload: state kept, and errors at the edit', { concurrency: false
       await mainFrame(p).evaluate(() => document.all.a_menu[1].click());
       await until('Network Rules', () => p.evaluate(() => window.__kestrixHost.view.page === 'NETVIEW.HTM'));
       const reloads = await p.evaluate(() => window.__kestrixLive.reloads);
-      fs.writeFileSync(file, marked(original, 'keeps the tab'));
+      srv.save(file, marked(original, 'keeps the tab'));
       await until('the reload', () => p.evaluate((n) => window.__kestrixLive.reloads > n, reloads));
       await until('the edit shown on the same tab', async () => {
         const main = mainFrame(p);
@@ -166,7 +166,7 @@ describe('live reload: state kept, and errors at the edit', { concurrency: false
       });
       assert.match(await p.evaluate(() => location.search), /page=NETVIEW\b/);
     } finally {
-      fs.writeFileSync(file, original);
+      srv.save(file, original);
       await until('a good build', async () => (await srv.status()).ok);
       await p.close();
     }
@@ -193,7 +193,7 @@ describe('live reload: state kept, and errors at the edit', { concurrency: false
         let line = 0;
         while (line < a.length && a[line] === b[line]) line++;
         const builds = srv.builds;
-        fs.writeFileSync(file, edited);
+        srv.save(file, edited);
         await srv.buildsDone(builds + 1);
         const status = await until('the finding', async () => {
           const s = await srv.status();
@@ -212,7 +212,7 @@ describe('live reload: state kept, and errors at the edit', { concurrency: false
           if (later.file !== k.file && !later.file.endsWith(k.file.split('/').pop())) assert.match(later.message, /^follows from the edit of /);
         }
       } finally {
-        fs.writeFileSync(file, original);
+        srv.save(file, original);
         await until('a good build', async () => (await srv.status()).ok);
         await p.close();
       }

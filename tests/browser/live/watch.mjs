@@ -48,12 +48,22 @@ export async function startWatching({ quietMs, leaveOut = [] } = {}) {
   if (quietMs) args.push('--watch-quiet', String(quietMs));
   args.push('--host-dir', path.join(REPO, 'host'));
   const child = spawn(skin, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  let saves = 0;
   const server = {
     src,
     base: null,
     builds: 0,
     stderr: '',
     file: (rel) => path.join(src, rel),
+    // Saves a source whole, as an editor that writes a new file and renames it over the old
+    // one does: the watcher never sees it half written (a plain write empties the file
+    // first, and on a loaded machine a build can start between the two). The new file is
+    // written beside the watched tree, not in it.
+    save(file, text) {
+      const next = path.join(tmp, `saving-${saves++}`);
+      fs.writeFileSync(next, text);
+      fs.renameSync(next, file);
+    },
     // Resolves once `n` builds in all have ended.
     async buildsDone(n, timeout = 60000) {
       const end = Date.now() + timeout;
