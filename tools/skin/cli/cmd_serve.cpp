@@ -2,15 +2,12 @@
 
 #include <pthread.h>
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -25,118 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The build script, from the repository the executable was built in (or
-// the one above the current directory): the script `make` runs for the
-// module.
-std::optional<fs::path> findBuildScript() {
-  return skin::serve::findInRepository(fs::path("scripts") / "build-module.sh");
-}
-
-// Which file is there now: a rebuilt module replaces the old by rename.
-struct FileId {
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = 0;
-  timespec mtime{};
-  bool operator==(const FileId& o) const {
-    return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-           mtime.tv_nsec == o.mtime.tv_nsec;
-  }
-};
-std::optional<FileId> fileId(const fs::path& p) {
-  struct stat st {};
-  if (::stat(p.c_str(), &st) != 0) return std::nullopt;
-  return FileId{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
-}
-
-// Rebuilds the module when the sources change and serves it once it is
-// built and verified; a build that fails is reported and changes nothing
-// that is served.
-class Rebuilder {
- public:
-  Rebuilder(skin::serve::Server& server, std::shared_ptr<skin::serve::LiveState> live,
-            fs::path module, fs::path script, fs::path src)
-      : server_(server),
-        live_(std::move(live)),
-        module_(std::move(module)),
-        src_(std::move(src)),
-        argv_{"/bin/bash", script.string(), module_.parent_path().string()},
-        checker_(script.parent_path().parent_path() / "host" / "check.mjs"),
-        loaded_(fileId(module_)) {
-    // The script stages its own repository unless told another tree; its
-    // own tree is left to it, as `make` does.
-    std::error_code ec;
-    if (!fs::equivalent(src_, script.parent_path().parent_path(), ec)) argv_.push_back(src_);
-  }
-
-  // `changed`: the sources saved since the last build (none for the first): their
-  // problems are reported first, and their markup and scripts are checked as saved.
-  void rebuild(const std::vector<fs::path>& changed = {}) {
-    std::lock_guard lock(mutex_);
-    auto t0 = std::chrono::steady_clock::now();
-    auto run = skin::serve::runProgram(argv_);
-    std::vector<skin::serve::Problem> found;
-    auto ms = [&t0] {
-      return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now() - t0)
-                                        .count());
-    };
-    if (!run.ok()) {
-      auto problems = skin::serve::parseBuildOutput(run.output, src_);
-      found = skin::serve::checkEdits(checker_, src_, changed);
-      problems.insert(problems.begin(), found.begin(), found.end());
-      skin::serve::orderByEdit(problems, changed, src_);
-      std::string text;
-      for (const auto& p : problems)
-        text += "  " + (p.file.empty() ? std::string("build") : skin::escapeText(p.file)) +
-                (p.line > 0 ? ":" + std::to_string(p.line) : std::string()) + ": " +
-                skin::escapeText(p.message) + "\n";
-      live_->failed(std::move(problems));
-      std::fprintf(
-          stderr, "skin serve: the build failed (%lld ms); still serving generation %llu\n%s", ms(),
-          static_cast<unsigned long long>(live_->snapshot().generation), text.c_str());
-      return;
-    }
-    // The module built: the saved files are checked once it is served (the windows reload
-    // meanwhile), and what the checks find is shown beside it.
-    auto report = [&] {
-      found = skin::serve::checkEdits(checker_, src_, changed);
-      if (found.empty()) return;
-      skin::serve::orderByEdit(found, changed, src_);
-      for (const auto& p : found)
-        std::fprintf(stderr, "  %s:%d: %s\n", p.file.c_str(), p.line, p.message.c_str());
-      live_->failed(std::move(found));
-    };
-    auto id = fileId(module_);
-    if (id && loaded_ && *id == *loaded_) {
-      live_->cleared();
-      std::fprintf(stderr, "skin serve: built in %lld ms; the module served is up to date\n", ms());
-      report();
-      return;
-    }
-    try {
-      server_.setModule(skin::serve::loadOwned(module_));
-      loaded_ = id;
-      live_->served();
-      std::fprintf(stderr, "skin serve: rebuilt in %lld ms; serving generation %llu\n", ms(),
-                   static_cast<unsigned long long>(live_->snapshot().generation));
-      report();
-    } catch (const std::exception& e) {
-      live_->failed({{"", 0, std::string("the rebuilt module cannot be read: ") + e.what()}});
-    }
-  }
-
- private:
-  skin::serve::Server& server_;
-  std::shared_ptr<skin::serve::LiveState> live_;
-  fs::path module_;
-  fs::path src_;
-  std::vector<std::string> argv_;
-  fs::path checker_;
-  std::optional<FileId> loaded_;
-  std::mutex mutex_;
-};
 
 // Warns about pages whose charset declaration the bridge tag pushes out of
 // the first bytes where a browser looks for it (html::kCharsetPrescanBytes).
@@ -292,7 +177,7 @@ SKIN_COMMAND(serve,
     if (fs::path(modulePath).filename() != "VDSkin.dll")
       return skin::cli::usageError(
           self, "--watch rebuilds BUILD/VDSkin.dll: give the build's module as MODULE");
-    auto found = findBuildScript();
+    auto found = skin::serve::findBuildScript();
     if (!found)
       throw skin::InputError(
           "--watch: no scripts/build-module.sh found above the skin executable or the current "
@@ -371,11 +256,12 @@ SKIN_COMMAND(serve,
 
   // Live reload: a build at once (the status then says whether the sources
   // build as they stand), then one for each burst of changes.
-  std::unique_ptr<Rebuilder> rebuilder;
+  std::unique_ptr<skin::serve::Rebuilder> rebuilder;
   std::unique_ptr<skin::serve::Watcher> watcher;
   std::thread firstBuild;
   if (watch) {
-    rebuilder = std::make_unique<Rebuilder>(server, live, fs::absolute(modulePath), script, src);
+    rebuilder = std::make_unique<skin::serve::Rebuilder>(server, live, fs::absolute(modulePath),
+                                                         script, src);
     watcher = std::make_unique<skin::serve::Watcher>(
         watchDirs, std::chrono::milliseconds(quietMs),
         [r = rebuilder.get()](const std::vector<fs::path>& changed) { r->rebuild(changed); });

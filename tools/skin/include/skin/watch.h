@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,5 +81,28 @@ void orderByEdit(std::vector<Problem>& problems, const std::vector<std::filesyst
 std::vector<Problem> checkEdits(const std::filesystem::path& checker,
                                 const std::filesystem::path& src,
                                 const std::vector<std::filesystem::path>& changed);
+
+// The build script of the repository the executable was built in (or the
+// one above the current directory): the script `make` runs for the module.
+std::optional<std::filesystem::path> findBuildScript();
+
+// Rebuilds the module with the build script when the sources change, and
+// serves it once it is built and verified; a build that fails is reported
+// (in `live`, and on standard error with its problems, escaped) and changes
+// nothing that is served. Builds run one at a time.
+class Rebuilder {
+ public:
+  Rebuilder(Server& server, std::shared_ptr<LiveState> live, std::filesystem::path module,
+            std::filesystem::path script, std::filesystem::path src);
+  ~Rebuilder();
+  // `changed`: the sources saved since the last build (none for the first):
+  // their problems are reported first, and their markup and scripts are
+  // checked as saved.
+  void rebuild(const std::vector<std::filesystem::path>& changed = {});
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace skin::serve
