@@ -4,7 +4,7 @@
 // navigation start to the end of its load handler (the frame's own navigation timing), over
 // a number of runs; a table of the median and the maximum per page. The first run of each
 // page and locale opens the shell page at the state and is not counted (it shares the
-// browser with the shell page's own start, measured by bench_shell.mjs); the counted runs
+// browser with the shell page's own start, measured by shell_start.mjs); the counted runs
 // show the state in that shell as its page picker does.
 //
 //   KX_BUILD=build node tests/bench/page_load.mjs [runs] [LOCALE...]

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Prints figures, no assertions:
 #   - the everyday loop through `make` in the repository: nothing changed, a
-#     page touched, a page edited (the page is put back afterwards);
-#   - a clean module build and one-page rebuild in a temporary folder;
+#     page touched (its time only: no file of the checkout is edited);
+#   - a clean module build in a temporary folder, from a copy of the sources,
+#     and the module step after one page of that copy is edited;
 #   - `skin ls` and `skin verify` beside objdump -p and
 #     llvm-readobj --coff-resources on the same module, as ratios;
 #   - `skin ls` and `skin verify` time and peak memory on the module and on a
@@ -31,11 +32,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=$(cd "$1" && pwd)
 export SKIN=${SKIN:-$build/skin}
 tmp=$(mktemp -d)
-page_backup=
-restore_page() {
-  if [ -n "$page_backup" ]; then cp "$tmp/page.bak" "$page_backup" && page_backup=; fi
-}
-trap 'restore_page; rm -rf "$tmp"' EXIT
+trap 'rm -rf "$tmp"' EXIT
 
 now() { date +%s.%N; }
 secs() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
@@ -62,36 +59,14 @@ echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 make -s -C "$root" BUILD="$build" >/dev/null
 page=$root/EN_US/MAIN.HTM
 [ -f "$page" ] || page=$(find "$root/EN_US" -name '*.HTM' | sort | head -1)
-noop=() touched=() edited=()
+noop=() touched=()
 for _ in 1 2 3 4 5; do noop+=("$(timed_make)"); done
 for _ in 1 2 3; do
   touch "$page"
   touched+=("$(timed_make)")
 done
-cp -p "$page" "$tmp/page.bak"
-page_backup=$page
-# An edit's figure counts only when the module's bytes changed: a make that
-# missed the edit is reported, never timed as a rebuild.
-missed=0
-for i in 1 2 3; do
-  before=$(sha1sum "$build/VDSkin.dll" | cut -d' ' -f1)
-  printf '<!-- bench %d -->\n' "$i" >>"$page"
-  t=$(timed_make)
-  if [ "$(sha1sum "$build/VDSkin.dll" | cut -d' ' -f1)" = "$before" ]; then
-    missed=$((missed + 1))
-  else
-    edited+=("$t")
-  fi
-done
-restore_page
-reverted=$(timed_make)
 echo "make, nothing changed: ${noop[*]} s"
 echo "make, one page touched (${page#"$root"/}): ${touched[*]} s"
-echo "make, one page edited: ${edited[*]:-none} s (and put back: $reverted s)"
-if [ "$missed" -gt 0 ]; then
-  echo "make MISSED $missed of 3 edits of ${page#"$root"/}: the module did not change" >&2
-  exit 1
-fi
 
 # --- A clean build in a temporary folder ---------------------------------
 tree=${BENCH_TREE:-}
@@ -122,12 +97,28 @@ t1=$(now)
 module=$tmp/build/VDSkin.dll
 [ -f "$module" ] || { cat "$tmp/clean.log" >&2; echo "the module did not build" >&2; exit 1; }
 echo "clean build (stage, rc, configure, link, verify): $(secs "$t0" "$t1") s$([ $verified = yes ] || echo ' (verify found problems)')"
+# One page of the copy edited, three times: the module step as `make` runs it.
+# An edit's figure counts only when the module's bytes changed: a step that
+# missed the edit is reported, never timed as a rebuild.
 first=$(cd "$tmp/src" && find . -name '*.HTM' | sort | head -1)
-printf '<!-- touched -->\n' >>"$tmp/src/$first"
-t0=$(now)
-bash "$root/scripts/build-module.sh" "$tmp/build" "$tmp/src" >"$tmp/rebuild.log" 2>&1 || true
-t1=$(now)
-echo "build-module.sh after one page (${first#./}) changed: $(secs "$t0" "$t1") s"
+edited=() missed=0
+for i in 1 2 3; do
+  before=$(sha1sum "$module" | cut -d' ' -f1)
+  printf '<!-- bench %d -->\n' "$i" >>"$tmp/src/$first"
+  t0=$(now)
+  bash "$root/scripts/build-module.sh" "$tmp/build" "$tmp/src" >"$tmp/rebuild.log" 2>&1 || true
+  t1=$(now)
+  if [ "$(sha1sum "$module" | cut -d' ' -f1)" = "$before" ]; then
+    missed=$((missed + 1))
+  else
+    edited+=("$(secs "$t0" "$t1")")
+  fi
+done
+echo "module step after one page (${first#./}) edited: ${edited[*]:-none} s"
+if [ "$missed" -gt 0 ]; then
+  echo "the module step MISSED $missed of 3 edits of ${first#./}: the module did not change" >&2
+  exit 1
+fi
 
 # --- Inspecting: skin beside objdump and llvm-readobj ---------------------
 module=$build/VDSkin.dll
@@ -200,10 +191,10 @@ if [ -x "$build/host/serve_bench" ]; then
 fi
 bash "$root/tests/bench/serve_nginx.sh" "$build/VDSkin.dll"
 if [ -d "$root/node_modules/playwright-core" ]; then
-  KX_BUILD=$build node "$root/tests/browser/bench_main.mjs"
-  KX_BUILD=$build node "$root/tests/browser/bench_shell.mjs"
+  KX_BUILD=$build node "$root/tests/bench/tab_request.mjs"
+  KX_BUILD=$build node "$root/tests/bench/shell_start.mjs"
   # Live reload: one page saved to the window showing it rebuilt.
-  KX_BUILD=$build node "$root/tests/browser/live/bench_live.mjs"
+  KX_BUILD=$build node "$root/tests/bench/live_reload.mjs"
   KX_BUILD=$build node "$root/tests/bench/page_load.mjs"
 fi
 

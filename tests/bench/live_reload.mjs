@@ -5,15 +5,15 @@
 // mode), to the edited dialog page drawn in that state; and the cold start of `make preview`
 // (a built tree) to the main window drawn in a browser.
 //
-//   KX_BUILD=build node tests/browser/live/bench_live.mjs
+//   KX_BUILD=build node tests/bench/live_reload.mjs
 
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
-import { closeBrowser, context } from '../lib/browser.mjs';
-import { buildDir, REPO } from '../lib/server.mjs';
-import { mainFrame, startWatching, until } from './watch.mjs';
+import { closeBrowser, context } from '../browser/lib/browser.mjs';
+import { buildDir, REPO } from '../browser/lib/server.mjs';
+import { mainFrame, startWatching, until } from '../browser/live/watch.mjs';
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 

@@ -3,9 +3,9 @@
 // and until the console's main window has drawn its page (the main window's frame has
 // loaded), in headless Chromium, over a number of runs per locale.
 //
-//   KX_BUILD=build node tests/browser/bench_shell.mjs [runs]     (default 10)
+//   KX_BUILD=build node tests/bench/shell_start.mjs [runs]     (default 10)
 
-import { openPage, serve, LOCALES, closeBrowser, stopServers } from './lib/harness.mjs';
+import { openPage, serve, LOCALES, closeBrowser, stopServers } from '../browser/lib/harness.mjs';
 
 const runs = Number(process.argv[2]) || 10;
 const TARGET_MS = 300;

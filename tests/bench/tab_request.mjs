@@ -2,10 +2,10 @@
 // the main window until its inner frame requests the start tab's page, in
 // headless Chromium with the host double, over a number of runs per locale.
 //
-//   KX_BUILD=build node tests/browser/bench_main.mjs [runs]     (default 20)
+//   KX_BUILD=build node tests/bench/tab_request.mjs [runs]     (default 20)
 
 import { performance } from 'node:perf_hooks';
-import { openPage, hostWith, LOCALES, closeBrowser, stopServers } from './lib/harness.mjs';
+import { openPage, hostWith, LOCALES, closeBrowser, stopServers } from '../browser/lib/harness.mjs';
 
 const runs = Number(process.argv[2]) || 20;
 const TARGET_MS = 300;
