@@ -267,6 +267,26 @@ int compareName(const ResId& e, const std::u16string& key) {
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
+// compareName against upperAscii(toUtf16(key)) for a key of ASCII bytes
+// alone, unit by unit, without making the key: a lookup (the reference
+// graph makes one per reference) then allocates nothing.
+int compareAsciiName(const ResId& e, std::string_view key) {
+  if (!e.named) return 1;
+  const std::size_t n = std::min(e.name.size(), key.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    char16_t k = static_cast<unsigned char>(key[i]);
+    if (k >= u'a' && k <= u'z') k = static_cast<char16_t>(k - u'a' + u'A');
+    if (e.name[i] != k) return e.name[i] < k ? -1 : 1;
+  }
+  return e.name.size() < key.size() ? -1 : e.name.size() > key.size() ? 1 : 0;
+}
+
+bool isAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 const TypeEntry* findType(const ResourceTree& t, std::uint16_t type) {
   return binarySearch(t.types, std::min<std::size_t>(t.namedCount, t.types.size()), t.types.size(),
                       [&](const TypeEntry& e) { return compareId(e.id, type); });
@@ -374,10 +394,16 @@ std::vector<Resource> Module::resources() const {
 std::optional<Resource> Module::find(std::string_view name, std::uint16_t type) const {
   const TypeEntry* t = findType(tree_, type);
   if (!t) return std::nullopt;
-  const std::u16string key = upperAscii(toUtf16(name));
-  const NameEntry* n =
-      binarySearch(t->names, 0, std::min<std::size_t>(t->namedCount, t->names.size()),
-                   [&](const NameEntry& e) { return compareName(e.id, key); });
+  const std::size_t named = std::min<std::size_t>(t->namedCount, t->names.size());
+  const NameEntry* n = nullptr;
+  if (isAscii(name)) {
+    n = binarySearch(t->names, 0, named,
+                     [&](const NameEntry& e) { return compareAsciiName(e.id, name); });
+  } else {
+    const std::u16string key = upperAscii(toUtf16(name));
+    n = binarySearch(t->names, 0, named,
+                     [&](const NameEntry& e) { return compareName(e.id, key); });
+  }
   return firstLanguage(*t, n);
 }
 

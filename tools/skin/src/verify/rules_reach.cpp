@@ -52,6 +52,14 @@ SKIN_RULE(reachable,
                              inventory::namedByNothing(li, f.path)});
     return out;
   }();
+  // Each listed name's folder and place in its list.
+  static const auto kPlace = [] {
+    std::map<std::string, std::pair<std::size_t, std::size_t>, std::less<>> out;
+    for (std::size_t li = 0; li < inventory::kLocaleCount; ++li)
+      for (std::size_t i = 0; i < kListed[li].size(); ++i)
+        out.emplace(kListed[li][i].name, std::pair{li, i});
+    return out;
+  }();
   // The string names the module stores under type 23. The loader's lookup
   // finds a name only when one stored equals it upper-cased, and the
   // inventory's names are upper case.
@@ -60,6 +68,14 @@ SKIN_RULE(reachable,
     if (!type.id.named && type.id.id == kRtHtml)
       for (const NameEntry& n : type.names)
         if (n.id.named) stored.insert(n.id.str());
+  // Which of the listed names are among them (a small module stores few of
+  // the inventory's: looked up from the stored side).
+  std::array<std::vector<bool>, inventory::kLocaleCount> isStored;
+  for (std::size_t li = 0; li < inventory::kLocaleCount; ++li)
+    isStored[li].assign(kListed[li].size(), false);
+  for (const std::string& n : stored)
+    if (auto it = kPlace.find(n); it != kPlace.end())
+      isStored[it->second.first][it->second.second] = true;
 
   const refgraph::Graph& graph = ctx.graph();
   // Upper-case names throughout: the module's lookups ignore case.
@@ -93,11 +109,12 @@ SKIN_RULE(reachable,
                                   it->second->referrer + " names it (" +
                                   refgraph::describe(it->second->ref) + ")");
 
-    for (const Listed& f : kListed[li]) {
+    for (std::size_t i = 0; i < kListed[li].size(); ++i) {
+      const Listed& f = kListed[li][i];
       // A file the module lacks is the inventory rule's to report. Only a
       // name stored in the module can be found: the others are passed over
       // without a lookup.
-      if (!stored.count(f.name) || !ctx.module.find(f.name)) continue;
+      if (!isStored[li][i] || !ctx.module.find(f.name)) continue;
       const std::string& name = f.name;
       if (!f.unnamed && !reached.count(name)) {
         ctx.report(name, "is reached from neither " + locale + "/MAIN.HTM nor " + locale +
