@@ -345,9 +345,11 @@ std::vector<ScriptToken> scriptTokens(std::string_view js, std::size_t firstLine
           case '0':
             str.text += '\0';
             break;
-          case '\r':  // a line continuation
-            if (i < js.size() && js[i] == '\n') ++i;
-            ++line;
+          case '\r':  // a line continuation; lines are counted at LF, as everywhere here
+            if (i < js.size() && js[i] == '\n') {
+              ++i;
+              ++line;
+            }
             break;
           case '\n':
             ++line;
