@@ -95,10 +95,13 @@ run_one() {
   # The processor time it took (user and system) goes to $t.cpu: on a busy
   # machine the executions per second of processor time say more than
   # libFuzzer's own figure, which is per second of wall time.
+  # -print_funcs=0: the functions a new input reaches are not named in the
+  # log, which would start llvm-symbolizer and have it read the target's
+  # debug information (a second or more of processor time in a short run).
   local TIMEFORMAT='%U %S'
   { time timeout --signal=INT --kill-after=30 $((seconds + 60)) \
     "$bin/fuzz_$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$fz/artifacts/$t-" "${opts[@]}" \
+    -print_funcs=0 -print_final_stats=1 -artifact_prefix="$fz/artifacts/$t-" "${opts[@]}" \
     "$corpus" "${dirs[@]}" >"$log" 2>&1 || rc=$?; } 2>"$fz/logs/$t.cpu"
   echo "$rc $((($(date +%s%N) - start) / 1000000))" >"$fz/logs/$t.rc"
 }

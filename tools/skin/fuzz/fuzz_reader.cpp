@@ -6,6 +6,7 @@
 // wrong, they do not fail.
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "skin/io.h"
 #include "skin/resources.h"
@@ -34,6 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)module->findId(1, skin::kRtVersion);
   total += skin::sizeBudget(*module).minimumTotal;
 
-  for (const auto& f : skin::verify(*module)) total += f.message.size() + f.resource.size();
+  // Every finding read as it is reported, none kept: a small module lacks
+  // most of the inventory, and keeping its findings would cost more than
+  // the rules that make them.
+  skin::verify(*module, {},
+               [&](std::string_view rule, std::string_view resource, std::string_view message) {
+                 total += rule.size() + resource.size() + message.size();
+               });
   return total == static_cast<std::size_t>(-1) ? 1 : 0;
 }

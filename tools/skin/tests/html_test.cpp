@@ -103,6 +103,25 @@ TEST(ScriptStrings, ReadsLiteralsOutsideCommentsAndRegularExpressions) {
   for (std::size_t k : {0u, 1u, 2u, 3u, 5u}) EXPECT_TRUE(strings[k].terminated) << k;
 }
 
+TEST(ScriptStrings, ALineContinuationCountsTheLinesTheTextHas) {
+  // Lines are counted at LF: a continuation with CR LF or LF ends a line, a
+  // lone CR (whitespace elsewhere in a script) does not, so that no token
+  // stands on a line past the text's last.
+  struct Case {
+    const char* js;
+    std::size_t line;  // of the word after the string
+  } cases[] = {
+      {"'a\\\r\nb'; x", 2},    {"'a\\\nb'; x", 2},         {"'a\\\rb'; x", 1},
+      {"'a\\\r\\\rb'\n x", 2}, {"'a\\\r\n\\\r\nb'; x", 3},
+  };
+  for (const Case& c : cases) {
+    const auto tokens = skin::html::scriptTokens(c.js, 1);
+    ASSERT_FALSE(tokens.empty()) << c.js;
+    EXPECT_EQ(tokens.back().text, "x") << c.js;
+    EXPECT_EQ(tokens.back().line, c.line) << c.js;
+  }
+}
+
 TEST(ScriptStrings, MarksPartsOfNamesBuiltAtRunTime) {
   const auto strings = skin::html::scriptStrings(
       "a.src = 'img/btn' + n + '_on.gif'; b = 'img/whole.gif'; c = x ++ 'y.gif';\n"

@@ -113,23 +113,28 @@ TEST(Malformed, ResourceTreeLoopsDepthAndBadOffsets) {
     skin::Bytes bytes;
     const char* says;
   } cases[] = {
-      {"name points back at the root", with(names23 + 16 + 4, 0x80000000u | rel(root)), "loops"},
-      {"type points at the root", with(root + 16 + 4, 0x80000000u), "loops"},
+      {"name points back at the root", with(names23 + 16 + 4, 0x80000000u | rel(root)),
+       "loops: 23/EN_US/IMG/TAB01.GIF refers back"},
+      {"type points at the root", with(root + 16 + 4, 0x80000000u), "loops: type 16 refers back"},
       {"language points at its own directory", with(lang23a + 16 + 4, 0x80000000u | rel(lang23a)),
        "loops"},
       {"language points at another directory", with(lang23a + 16 + 4, 0x80000000u | rel(lang23b)),
-       "deeper than three levels"},
+       "deeper than three levels: 23/EN_US/IMG/TAB01.GIF/1042 points"},
       {"two names share a directory", with(names23 + 16 + 8 + 4, 0x80000000u | rel(lang23a)),
-       "second time"},
-      {"name points at a data entry", with(names23 + 16 + 4, rel(firstEntry)), "too shallow"},
+       "(23/EN_US/JS/COMMON.JS) is reached a second time"},
+      {"name points at a data entry", with(names23 + 16 + 4, rel(firstEntry)),
+       "too shallow: 23/EN_US/IMG/TAB01.GIF points"},
       {"subdirectory outside", with(root + 16 + 4, 0x80FFFFF0u), "outside"},
-      {"data entry outside", with(lang23a + 16 + 4, 0x00FFFFF0u), "outside"},
+      {"data entry outside", with(lang23a + 16 + 4, 0x00FFFFF0u),
+       "data entry of 23/EN_US/IMG/TAB01.GIF/1042"},
       {"name string outside", with(names23 + 16, 0x80FFFFF0u), "outside"},
-      {"entry count", with(names23 + 12, 0xFFFFFFFFu), "outside"},
+      {"entry count", with(names23 + 12, 0xFFFFFFFFu), "entries of type 23"},
       {"data RVA outside", with(firstEntry, 0x7FFF0000u), "does not lie within"},
+      {"data RVA outside, named", with(firstEntry, 0x7FFF0000u), "data of resource 16/1/1042"},
       {"data size too large", with(firstEntry + 4, 0x10000000u), "does not lie within"},
       {"data size wraps", with(firstEntry + 4, 0xFFFFFFFFu), "does not lie within"},
-      {"id beyond 16 bits", with(root + 16, 0x00010017u), "16 bits"},
+      {"id beyond 16 bits", with(root + 16, 0x00010017u),
+       "in root resource directory exceeds 16 bits"},
   };
   for (const auto& c : cases) {
     const std::string e = formatError(c.bytes);

@@ -104,6 +104,50 @@ TEST(Lookup, ComparesCodeUnitsNotCaseFoldedText) {
     EXPECT_TRUE(m.find(n)) << n;
 }
 
+TEST(Lookup, NamesBeyondAsciiAreComparedAsUtf16) {
+  // Only ASCII letters are upper-cased; other characters are compared as
+  // UTF-16 code units, a malformed byte as U+FFFD, and a name that is a
+  // prefix of another is a name of its own.
+  ModuleSpec spec;
+  auto add = [&](std::u16string name, const char* body) {
+    spec.add({skin::test::id(23), skin::test::named16(std::move(name)), 1042, 0,
+              skin::test::bytesOf(body)});
+  };
+  add(u"EN_US/\u00E9T\u00C9.HTM", "e");
+  add(u"EN_US/\U0001F600.HTM", "smile");
+  add(u"EN_US/\uFFFD.HTM", "bad");
+  add(u"EN_US/A", "a");
+  add(u"EN_US/A.HTM", "a.htm");
+  add(u"EN_US/\u00E0", "a-grave");
+  skin::Module m(skin::test::buildModule(spec));
+  struct Case {
+    const char* name;
+    const char* want;  // nullptr: not found
+  } cases[] = {
+      {"EN_US/\xC3\xA9T\xC3\x89.HTM", "e"},
+      {"en_us/\xC3\xA9t\xC3\x89.htm", "e"},
+      {"EN_US/\xC3\x89T\xC3\x89.HTM", nullptr},  // no case folding beyond ASCII
+      {"en_us/\xF0\x9F\x98\x80.htm", "smile"},
+      {"EN_US/\xFF.HTM", "bad"},
+      {"EN_US/\xEF\xBF\xBD.HTM", "bad"},
+      {"en_us/a", "a"},
+      {"en_us/a.htm", "a.htm"},
+      {"en_us/a.h", nullptr},
+      {"en_us/\xC3\xA0", "a-grave"},
+      {"en_us/\xC3\xA0x", nullptr},
+      {"EN_US/", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto r = m.find(c.name);
+    if (!c.want) {
+      EXPECT_FALSE(r) << c.name;
+    } else {
+      ASSERT_TRUE(r) << c.name;
+      EXPECT_EQ(text(r->bytes()), c.want) << c.name;
+    }
+  }
+}
+
 TEST(Lookup, AMisSortedDirectoryLosesNamesAsUnderWindows) {
   ModuleSpec spec;
   spec.sortTree = false;

@@ -508,6 +508,43 @@ TEST(VerifyRules, SectionsThatOverlapAndAnEntryPointOutsideTheCode) {
   }
 }
 
+TEST(VerifyRules, ASinkIsHandedTheFindingsAKeptRunReturns) {
+  // Every rule, the inventory's "missing" findings among them, on modules
+  // that break many: a sink sees the same findings in the same order.
+  std::vector<std::function<void(ModuleSpec&)>> variants = {
+      [](ModuleSpec&) {},
+      [](ModuleSpec& s) { s = ModuleSpec{}; },
+      [](ModuleSpec& s) { s.version.reset(); },
+      [](ModuleSpec& s) {
+        VersionSpec v;
+        v.omitKeyPadding = true;
+        v.varFileInfoFirst = true;
+        s.version = skin::test::buildVersionRecord(v);
+      },
+      [](ModuleSpec& s) {
+        s.version = skin::Bytes{1, 2, 3};
+      },
+      [](ModuleSpec& s) {
+        s.subsystem = 3;
+        s.html("en_us/x.htm", "a\nb\n").html("XX_YY/A.HTM", "x");
+      },
+  };
+  for (std::size_t i = 0; i < variants.size(); ++i) {
+    ModuleSpec spec = goodSpec();
+    variants[i](spec);
+    skin::Module m(skin::test::buildModule(spec));
+    const std::string kept = describe(skin::verify(m));
+    std::string sunk;
+    skin::verify(m, {},
+                 [&](std::string_view rule, std::string_view resource, std::string_view message) {
+                   sunk += "  " + std::string(rule) + ": " + std::string(resource) + ": " +
+                           std::string(message) + "\n";
+                 });
+    EXPECT_GT(kept.size(), 0u) << i;
+    EXPECT_EQ(sunk, kept) << "variant " << i;
+  }
+}
+
 TEST(VerifyRules, ARuleIdIsRegisteredOnce) {
   const std::size_t before = skin::rules().size();
   EXPECT_THROW(skin::RuleRegistrar("pe_dll", "again", [](skin::VerifyContext&) {}),

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@
 #include "skin/refgraph.h"
 #include "skin/resources.h"
 #include "skin/texts.h"
+#include "skin/version.h"
 
 namespace skin {
 
@@ -32,20 +34,44 @@ struct Finding {
 };
 
 // What the rules of one run share, each built once on first use: the
-// decoded, parsed and tokenised text resources, and the reference graph
-// made from them.
+// decoded, parsed and tokenised text resources, the reference graph made
+// from them, and the version record as the version rules read it.
 struct VerifyRun {
   ModuleTexts texts;
   std::optional<refgraph::Graph> graph;
+  struct VersionRecord {
+    std::optional<VersionInfo> info;  // nullopt: missing or unreadable
+    std::string why;                  // then why, as a finding says it
+  };
+  std::optional<VersionRecord> version;
 };
+
+// Takes each finding as its rule reports it, in place of keeping it; the
+// words live only for the call.
+using FindingSink =
+    std::function<void(std::string_view rule, std::string_view resource, std::string_view message)>;
 
 class VerifyContext {
  public:
   VerifyContext(const Module& m, std::vector<Finding>& out, std::string rule, VerifyRun& run)
-      : module(m), out_(out), rule_(std::move(rule)), run_(run) {}
+      : module(m), out_(&out), rule_(std::move(rule)), run_(run) {}
+  VerifyContext(const Module& m, const FindingSink& sink, std::string rule, VerifyRun& run)
+      : module(m), sink_(&sink), rule_(std::move(rule)), run_(run) {}
   const Module& module;
   void report(std::string resource, std::string message) {
-    out_.push_back({rule_, std::move(resource), std::move(message)});
+    if (out_)
+      out_->push_back({rule_, std::move(resource), std::move(message)});
+    else
+      (*sink_)(rule_, resource, message);
+  }
+  // The same for words the rule keeps for every run (the inventory's name
+  // and its "missing" sentence, hundreds of findings for a small module):
+  // copied only when the findings are kept.
+  void reportKept(const std::string& resource, const std::string& message) {
+    if (out_)
+      out_->push_back({rule_, resource, message});
+    else
+      (*sink_)(rule_, resource, message);
   }
   // The module's reference graph, which several rules read.
   const refgraph::Graph& graph() {
@@ -56,9 +82,13 @@ class VerifyContext {
   // takes a text, page or script's tokens from here, never decodes or
   // parses one itself.
   ModuleTexts& texts() { return run_.texts; }
+  // The run's shared parts themselves, for a rule's own cache (the version
+  // rules parse the record once per run).
+  VerifyRun& run() { return run_; }
 
  private:
-  std::vector<Finding>& out_;
+  std::vector<Finding>* out_ = nullptr;
+  const FindingSink* sink_ = nullptr;
   std::string rule_;
   VerifyRun& run_;
 };
@@ -82,6 +112,9 @@ struct RuleRegistrar {
 
 // Runs every rule (or only those whose id is in `only`, when not empty).
 std::vector<Finding> verify(const Module& module, const std::vector<std::string>& only = {});
+// The same, each finding handed to `sink` as it is reported (the fuzz
+// target reads them without keeping them).
+void verify(const Module& module, const std::vector<std::string>& only, const FindingSink& sink);
 
 }  // namespace skin
 

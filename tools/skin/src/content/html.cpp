@@ -410,10 +410,15 @@ std::vector<ScriptToken> scriptTokens(std::string_view js, std::size_t firstLine
           break;
         }
         const char e = js[i + 1];
-        if (e == '\r' || e == '\n') {  // a line continuation
+        if (e == '\r' ||
+            e == '\n') {  // a line continuation; lines are counted at LF, as everywhere here
           i += 2;
-          if (e == '\r' && i < js.size() && js[i] == '\n') ++i;
-          ++line;
+          if (e == '\n') {
+            ++line;
+          } else if (i < js.size() && js[i] == '\n') {
+            ++i;
+            ++line;
+          }
           continue;
         }
         if (const std::size_t n = decodeScriptEscape(js.substr(i + 1), str.text)) {

@@ -30,11 +30,10 @@ class TreeParser {
       // The root's own header is read outside any entry: a tree without one
       // has nothing to list, and that is thrown to the caller.
       std::string rootProblem = forEachEntry(
-          0, "root resource directory", tree.namedCount,
-          [&](ResId id, std::uint32_t target) -> std::string {
+          0, Where{}, tree.namedCount, [&](ResId id, std::uint32_t target) -> std::string {
             TypeEntry t;
             t.id = std::move(id);
-            const std::string where = "type " + t.id.display();
+            const Where where{&t.id};
             std::uint32_t typeDir = 0;
             if (std::string p = subdirectory(target, where, typeDir); !p.empty()) return p;
             const Descend into(path_, typeDir);
@@ -43,23 +42,22 @@ class TreeParser {
                 [&](ResId nid, std::uint32_t ntarget) -> std::string {
                   NameEntry n;
                   n.id = std::move(nid);
-                  const std::string nwhere = t.id.display() + "/" + n.id.display();
+                  const Where nwhere{&t.id, &n.id};
                   std::uint32_t nameDirAt = 0;
                   if (std::string q = subdirectory(ntarget, nwhere, nameDirAt); !q.empty())
                     return q;
                   const Descend nameDir(path_, nameDirAt);
-                  std::string q =
-                      forEachEntry(nameDir.dir, nwhere, n.namedCount,
-                                   [&](ResId lid, std::uint32_t ltarget) -> std::string {
-                                     LangEntry l;
-                                     l.id = std::move(lid);
-                                     if (std::string r = dataEntry(
-                                             ltarget, nwhere + "/" + l.id.display(), l.data);
-                                         !r.empty())
-                                       return r;
-                                     n.langs.push_back(std::move(l));
-                                     return {};
-                                   });
+                  std::string q = forEachEntry(
+                      nameDir.dir, nwhere, n.namedCount,
+                      [&](ResId lid, std::uint32_t ltarget) -> std::string {
+                        LangEntry l;
+                        l.id = std::move(lid);
+                        if (std::string r = dataEntry(ltarget, Where{&t.id, &n.id, &l.id}, l.data);
+                            !r.empty())
+                          return r;
+                        n.langs.push_back(std::move(l));
+                        return {};
+                      });
                   if (!q.empty()) return q;
                   t.names.push_back(std::move(n));
                   return {};
@@ -91,27 +89,43 @@ class TreeParser {
   // more than reading the entry. Damage that ends the whole tree
   // (TreeAbort) is thrown.
 
+  // Where an entry stands, as its damage names it ("root resource
+  // directory", "type 23", "23/EN_US/MAIN.HTM", "23/EN_US/MAIN.HTM/1042"):
+  // the ids it is made of, put into words only for a damage found (an
+  // intact tree's entries never are).
+  struct Where {
+    const ResId* type = nullptr;
+    const ResId* name = nullptr;
+    const ResId* lang = nullptr;
+    std::string str() const {
+      if (!type) return "root resource directory";
+      if (!name) return "type " + type->display();
+      std::string s = type->display() + "/" + name->display();
+      if (lang) s += "/" + lang->display();
+      return s;
+    }
+  };
+
   // Reads a directory's header and calls f for each entry; f returns the
   // entry's damage. Returns the damage of the header itself.
   template <class F>
-  std::string forEachEntry(std::uint32_t dir, const std::string& where, std::uint16_t& namedCount,
-                           F f) {
+  std::string forEachEntry(std::uint32_t dir, const Where& where, std::uint16_t& namedCount, F f) {
     if (!visited_.insert(dir)) {
-      return "resource directory at offset " + hex(dir) + " (" + where +
+      return "resource directory at offset " + hex(dir) + " (" + where.str() +
              ") is reached a second time";
     }
-    if (!r_.fits(dir, 16)) return r_.outside(dir, 16, ("header of " + where).c_str());
+    if (!r_.fits(dir, 16)) return r_.outside(dir, 16, ("header of " + where.str()).c_str());
     namedCount = r_.u16(dir + 12);
     const std::size_t count = std::size_t(namedCount) + r_.u16(dir + 14);
     if (!r_.fits(dir + 16, 8 * count))
-      return r_.outside(dir + 16, 8 * count, ("entries of " + where).c_str());
+      return r_.outside(dir + 16, 8 * count, ("entries of " + where.str()).c_str());
     // Every entry is stored once in a well-formed tree; directories that
     // overlap one another would make it balloon.
     entries_ += count;
     if (entries_ * 8 > r_.size())
       throw TreeAbort(
           "resource directories declare more entries than the " + std::to_string(r_.size()) +
-          "-byte resource directory holds (directories overlap), from " + where + " on");
+          "-byte resource directory holds (directories overlap), from " + where.str() + " on");
     for (std::size_t i = 0; i < count; ++i) {
       const std::size_t e = dir + 16 + 8 * i;
       ResId id;
@@ -122,19 +136,19 @@ class TreeParser {
     return {};
   }
 
-  std::string entryId(std::uint32_t name, const std::string& where, ResId& id) {
+  std::string entryId(std::uint32_t name, const Where& where, ResId& id) {
     if (name & kHigh) {
       const std::uint32_t at = name & ~kHigh;
-      if (!r_.fits(at, 2)) return r_.outside(at, 2, ("entry name in " + where).c_str());
+      if (!r_.fits(at, 2)) return r_.outside(at, 2, ("entry name in " + where.str()).c_str());
       const std::uint16_t len = r_.u16(at);
       if (!r_.fits(at + 2, std::size_t(len) * 2))
-        return r_.outside(at + 2, std::size_t(len) * 2, ("entry name in " + where).c_str());
+        return r_.outside(at + 2, std::size_t(len) * 2, ("entry name in " + where.str()).c_str());
       auto chars = r_.span(at + 2, std::size_t(len) * 2, "entry name");
       // Every name is stored once in a well-formed directory; entries that
       // keep pointing at one long string would make the tree balloon.
       nameBytes_ += 2 + std::size_t(len) * 2;
       if (nameBytes_ > r_.size())
-        throw TreeAbort("resource names in " + where +
+        throw TreeAbort("resource names in " + where.str() +
                         " add up to more text than the resource directory holds "
                         "(names are shared between entries)");
       id.named = true;
@@ -142,37 +156,42 @@ class TreeParser {
       for (std::size_t i = 0; i < len; ++i)
         id.name[i] = static_cast<char16_t>(chars[2 * i] | (chars[2 * i + 1] << 8));
     } else {
-      if (name > 0xFFFF) return "resource id " + hex(name) + " in " + where + " exceeds 16 bits";
+      if (name > 0xFFFF)
+        return "resource id " + hex(name) + " in " + where.str() + " exceeds 16 bits";
       id.id = static_cast<std::uint16_t>(name);
     }
     return {};
   }
 
-  std::string subdirectory(std::uint32_t target, const std::string& where, std::uint32_t& dir) {
+  std::string subdirectory(std::uint32_t target, const Where& where, std::uint32_t& dir) {
     if (!(target & kHigh))
-      return "resource tree too shallow: " + where +
+      return "resource tree too shallow: " + where.str() +
              " points at a data entry where a directory belongs";
     dir = target & ~kHigh;
     if (std::find(path_.begin(), path_.end(), dir) != path_.end())
-      return "resource tree loops: " + where + " refers back to the directory at offset " +
+      return "resource tree loops: " + where.str() + " refers back to the directory at offset " +
              hex(dir);
     return {};
   }
 
-  std::string dataEntry(std::uint32_t target, const std::string& where, ResData& d) {
+  std::string dataEntry(std::uint32_t target, const Where& where, ResData& d) {
     if (target & kHigh) {
       const std::uint32_t dir = target & ~kHigh;
       if (std::find(path_.begin(), path_.end(), dir) != path_.end())
-        return "resource tree loops: " + where + " refers back to the directory at offset " +
+        return "resource tree loops: " + where.str() + " refers back to the directory at offset " +
                hex(dir);
-      return "resource tree deeper than three levels: " + where + " points at another directory";
+      return "resource tree deeper than three levels: " + where.str() +
+             " points at another directory";
     }
-    if (!r_.fits(target, 16)) return r_.outside(target, 16, ("data entry of " + where).c_str());
+    if (!r_.fits(target, 16))
+      return r_.outside(target, 16, ("data entry of " + where.str()).c_str());
     d.rva = r_.u32(target);
     d.size = r_.u32(target + 4);
     d.codepage = r_.u32(target + 8);
     std::string error;
-    auto bytes = pe_.tryAtRva(d.rva, d.size, ("data of resource " + where).c_str(), error);
+    auto bytes = pe_.tryAtRva(d.rva, d.size, "", error);
+    // Read again for the sentence only when it fails: it names the entry.
+    if (!bytes) pe_.tryAtRva(d.rva, d.size, ("data of resource " + where.str()).c_str(), error);
     if (!bytes) return error;
     d.bytes = *bytes;
     return {};
@@ -223,6 +242,26 @@ int compareName(const ResId& e, const std::u16string& key) {
   if (!e.named) return 1;
   const int c = e.name.compare(key);
   return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+// compareName against upperAscii(utf8ToUtf16(key)) for a key of ASCII bytes
+// alone, unit by unit, without making the key: a lookup (the reference
+// graph makes one per reference) then allocates nothing.
+int compareAsciiName(const ResId& e, std::string_view key) {
+  if (!e.named) return 1;
+  const std::size_t n = std::min(e.name.size(), key.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    char16_t k = static_cast<unsigned char>(key[i]);
+    if (k >= u'a' && k <= u'z') k = static_cast<char16_t>(k - u'a' + u'A');
+    if (e.name[i] != k) return e.name[i] < k ? -1 : 1;
+  }
+  return e.name.size() < key.size() ? -1 : e.name.size() > key.size() ? 1 : 0;
+}
+
+bool isAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
 }
 
 const TypeEntry* findType(const ResourceTree& t, std::uint16_t type) {
@@ -314,10 +353,16 @@ std::vector<Resource> Module::resources() const {
 std::optional<Resource> Module::find(std::string_view name, std::uint16_t type) const {
   const TypeEntry* t = findType(tree_, type);
   if (!t) return std::nullopt;
-  const std::u16string key = upperAscii(utf8ToUtf16(name));
-  const NameEntry* n =
-      binarySearch(t->names, 0, std::min<std::size_t>(t->namedCount, t->names.size()),
-                   [&](const NameEntry& e) { return compareName(e.id, key); });
+  const std::size_t named = std::min<std::size_t>(t->namedCount, t->names.size());
+  const NameEntry* n = nullptr;
+  if (isAscii(name)) {
+    n = binarySearch(t->names, 0, named,
+                     [&](const NameEntry& e) { return compareAsciiName(e.id, name); });
+  } else {
+    const std::u16string key = upperAscii(utf8ToUtf16(name));
+    n = binarySearch(t->names, 0, named,
+                     [&](const NameEntry& e) { return compareName(e.id, key); });
+  }
   return firstLanguage(*t, n);
 }
 

@@ -49,6 +49,7 @@ SKIN_RULE(inventory, "each locale folder holds exactly the files of its inventor
     std::vector<std::string> names;  // ascending
     std::set<std::string> want;
     std::array<std::string, inv::kLocaleCount> missing;
+    std::vector<std::size_t> folder;  // per name: its locale folder's index
   };
   static const Expected kExpected = [] {
     Expected e;
@@ -57,19 +58,20 @@ SKIN_RULE(inventory, "each locale folder holds exactly the files of its inventor
     e.want.insert(e.names.begin(), e.names.end());
     for (std::size_t li = 0; li < inv::kLocaleCount; ++li)
       e.missing[li] = "missing: the inventory of " + std::string(inv::kLocales[li]) + " lists it";
+    for (const std::string& n : e.names) e.folder.push_back(inv::splitName(n)->locale);
     return e;
   }();
   const std::set<std::string>& want = kExpected.want;
   std::set<std::string> have;
-  std::map<std::string, std::string> byUpper;  // upper-cased name -> name as stored
+  std::vector<std::string> uppers;  // the names held, upper-cased
 
   for (const TypeEntry& type : ctx.module.tree().types) {
     if (type.id.named || type.id.id != kRtHtml) continue;
     for (const NameEntry& name : type.names) {
       std::string n = name.id.str();
       if (!name.id.named) continue;  // numbered entries are tree_names' to report
-      have.insert(n);
-      byUpper.emplace(upperAscii(n), n);
+      uppers.push_back(upperAscii(n));
+      have.insert(std::move(n));
     }
   }
 
@@ -84,16 +86,18 @@ SKIN_RULE(inventory, "each locale folder holds exactly the files of its inventor
     else
       ctx.report(n, "not in the inventory of " + std::string(inv::kLocales[split->locale]));
   }
-  // Both lists ascend: one pass over the two finds what the module lacks.
+  // The lists ascend: one pass over them finds what the module lacks. A
+  // name held in another case was reported above.
+  std::sort(uppers.begin(), uppers.end());
   auto held = have.begin();
-  for (const std::string& n : kExpected.names) {
+  auto upper = uppers.cbegin();
+  for (std::size_t i = 0; i < kExpected.names.size(); ++i) {
+    const std::string& n = kExpected.names[i];
     while (held != have.end() && *held < n) ++held;
     if (held != have.end() && *held == n) continue;
-    if (!byUpper.empty()) {
-      auto other = byUpper.find(n);
-      if (other != byUpper.end() && other->second != n) continue;  // reported above
-    }
-    ctx.report(n, kExpected.missing[inv::splitName(n)->locale]);
+    while (upper != uppers.cend() && *upper < n) ++upper;
+    if (upper != uppers.cend() && *upper == n) continue;
+    ctx.reportKept(n, kExpected.missing[kExpected.folder[i]]);
   }
 }
 
@@ -142,19 +146,35 @@ SKIN_RULE(identical_copies, "files that several folders share are the same byte 
     return out;
   }();
 
+  // Each name's groups and its place in each.
+  static const auto kPlaces = [] {
+    std::map<std::string, std::vector<std::pair<std::size_t, std::size_t>>, std::less<>> out;
+    for (std::size_t g = 0; g < kGroups.size(); ++g)
+      for (std::size_t i = 0; i < kGroups[g].names.size(); ++i)
+        out[kGroups[g].names[i]].emplace_back(g, i);
+    return out;
+  }();
+
   const auto resources = htmlResources(ctx.module);
   if (resources.size() < 2) return;
   auto same = [](std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
   };
+  // The copies the folders hold, per group, found from the module's side (a
+  // small module holds few of the groups' names); a missing one is the
+  // inventory rule's.
+  std::map<std::size_t, std::vector<std::pair<std::size_t, std::span<const std::uint8_t>>>> held;
+  for (const auto& [name, bytes] : resources)
+    if (auto it = kPlaces.find(name); it != kPlaces.end())
+      for (const auto& [g, i] : it->second) held[g].emplace_back(i, bytes);
   std::vector<std::pair<const std::string*, std::span<const std::uint8_t>>> copies;
-  for (const Group& group : kGroups) {
-    // The copies the folders hold; a missing one is the inventory rule's.
+  for (auto& [g, places] : held) {
+    if (places.size() < 2) continue;
+    const Group& group = kGroups[g];
+    std::sort(places.begin(), places.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     copies.clear();
-    for (const std::string& name : group.names)
-      if (auto it = resources.find(name); it != resources.end())
-        copies.emplace_back(&name, it->second);
-    if (copies.size() < 2) continue;
+    for (const auto& [i, bytes] : places) copies.emplace_back(&group.names[i], bytes);
     // The reference is the content most copies share (the first folder's
     // on a tie), so that one stray copy is the one reported.
     std::size_t ref = 0, best = 0;

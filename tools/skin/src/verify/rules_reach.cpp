@@ -15,6 +15,7 @@
 //
 // The two roots themselves are the host's to open: no page, script or sheet
 // names them, so a page that did would be opened in a way the host does not.
+#include <algorithm>
 #include <array>
 #include <map>
 #include <set>
@@ -52,6 +53,14 @@ SKIN_RULE(reachable,
                              inventory::namedByNothing(li, f.path)});
     return out;
   }();
+  // Each listed name's folder and place in its list.
+  static const auto kPlace = [] {
+    std::map<std::string, std::pair<std::size_t, std::size_t>, std::less<>> out;
+    for (std::size_t li = 0; li < inventory::kLocaleCount; ++li)
+      for (std::size_t i = 0; i < kListed[li].size(); ++i)
+        out.emplace(kListed[li][i].name, std::pair{li, i});
+    return out;
+  }();
   // The string names the module stores under type 23. The loader's lookup
   // finds a name only when one stored equals it upper-cased, and the
   // inventory's names are upper case.
@@ -60,6 +69,14 @@ SKIN_RULE(reachable,
     if (!type.id.named && type.id.id == kRtHtml)
       for (const NameEntry& n : type.names)
         if (n.id.named) stored.insert(n.id.str());
+  // Per folder, the places of the listed names among them, in the list's
+  // order (a small module stores few of the inventory's: looked up from the
+  // stored side).
+  std::array<std::vector<std::size_t>, inventory::kLocaleCount> storedAt;
+  for (const std::string& n : stored)
+    if (auto it = kPlace.find(n); it != kPlace.end())
+      storedAt[it->second.first].push_back(it->second.second);
+  for (auto& places : storedAt) std::sort(places.begin(), places.end());
 
   const refgraph::Graph& graph = ctx.graph();
   // Upper-case names throughout: the module's lookups ignore case.
@@ -93,11 +110,12 @@ SKIN_RULE(reachable,
                                   it->second->referrer + " names it (" +
                                   refgraph::describe(it->second->ref) + ")");
 
-    for (const Listed& f : kListed[li]) {
+    for (std::size_t i : storedAt[li]) {
+      const Listed& f = kListed[li][i];
       // A file the module lacks is the inventory rule's to report. Only a
       // name stored in the module can be found: the others are passed over
       // without a lookup.
-      if (!stored.count(f.name) || !ctx.module.find(f.name)) continue;
+      if (!ctx.module.find(f.name)) continue;
       const std::string& name = f.name;
       if (!f.unnamed && !reached.count(name)) {
         ctx.report(name, "is reached from neither " + locale + "/MAIN.HTM nor " + locale +

@@ -16,19 +16,24 @@ namespace {
 const char* const kRecord = "16/1";
 
 // The parsed record, or nullopt when it is missing or unreadable (the
-// version_fixed and version_layout rules say so).
-std::optional<VersionInfo> record(const Module& m, std::string* why = nullptr) {
-  auto r = m.findId(1, kRtVersion);
-  if (!r) {
-    if (why) *why = "the module has no version record (type 16, id 1)";
-    return std::nullopt;
+// version_fixed and version_layout rules say so; `why` says which). Parsed
+// once per run: the four rules share it.
+const std::optional<VersionInfo>& record(VerifyContext& ctx, std::string* why = nullptr) {
+  auto& cached = ctx.run().version;
+  if (!cached) {
+    cached.emplace();
+    if (auto r = ctx.module.findId(1, kRtVersion); !r) {
+      cached->why = "the module has no version record (type 16, id 1)";
+    } else {
+      try {
+        cached->info = parseVersion(r->bytes());
+      } catch (const FormatError& e) {
+        cached->why = std::string("the version record cannot be read: ") + e.what();
+      }
+    }
   }
-  try {
-    return parseVersion(r->bytes());
-  } catch (const FormatError& e) {
-    if (why) *why = std::string("the version record cannot be read: ") + e.what();
-    return std::nullopt;
-  }
+  if (why && !cached->info) *why = cached->why;
+  return cached->info;
 }
 
 struct Expected {
@@ -72,7 +77,7 @@ void checkPadding(VerifyContext& ctx, const VersionBlock& b, const std::string& 
 
 SKIN_RULE(version_fixed, "the version record exists and its fixed part reads 4.0.0.7 for a DLL") {
   std::string why;
-  auto v = record(ctx.module, &why);
+  const auto& v = record(ctx, &why);
   if (!v) {
     // An unreadable record is version_layout's finding.
     if (!ctx.module.findId(1, kRtVersion)) ctx.report(kRecord, why);
@@ -109,7 +114,7 @@ SKIN_RULE(version_fixed, "the version record exists and its fixed part reads 4.0
 }
 
 SKIN_RULE(version_strings, "one string table \"080004b0\" with the twelve keys in order") {
-  auto v = record(ctx.module);
+  const auto& v = record(ctx);
   if (!v) return;
   if (v->stringTables.size() != 1)
     ctx.report(kRecord, std::to_string(v->stringTables.size()) + " string tables instead of one");
@@ -142,7 +147,7 @@ SKIN_RULE(version_strings, "one string table \"080004b0\" with the twelve keys i
 }
 
 SKIN_RULE(version_translation, "one translation 0x0800, 0x04B0, matching the string table key") {
-  auto v = record(ctx.module);
+  const auto& v = record(ctx);
   if (!v) return;
   if (v->translations.size() != 1)
     ctx.report(kRecord,
@@ -173,7 +178,7 @@ SKIN_RULE(version_layout,
     ctx.report(kRecord,
                "the record starts at RVA " + hex(r->lang->data.rva) + ", not on a DWORD boundary");
   std::string why;
-  auto v = record(ctx.module, &why);
+  const auto& v = record(ctx, &why);
   if (!v) {
     ctx.report(kRecord, why);
     return;

@@ -27,15 +27,26 @@ const std::vector<Rule>& rules() {
   return registry();
 }
 
-std::vector<Finding> verify(const Module& module, const std::vector<std::string>& only) {
-  std::vector<Finding> out;
+namespace {
+template <class Out>
+void runRules(const Module& module, const std::vector<std::string>& only, Out& out) {
   VerifyRun run;
   for (const Rule& rule : rules()) {
     if (!only.empty() && std::find(only.begin(), only.end(), rule.id) == only.end()) continue;
     VerifyContext ctx(module, out, rule.id, run);
     rule.check(ctx);
   }
+}
+}  // namespace
+
+std::vector<Finding> verify(const Module& module, const std::vector<std::string>& only) {
+  std::vector<Finding> out;
+  runRules(module, only, out);
   return out;
+}
+
+void verify(const Module& module, const std::vector<std::string>& only, const FindingSink& sink) {
+  runRules(module, only, sink);
 }
 
 }  // namespace skin
