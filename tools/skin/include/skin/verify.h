@@ -1,9 +1,18 @@
-// Verification of a built module. Each rule is a small unit in its own
-// source file that registers itself:
+// Verification of a built module. Each rule is a small unit that registers
+// itself. The rules are grouped by subject, a file for each in src/verify/:
+// rules_pe.cpp (the pe_* rules), rules_tree.cpp (tree_* and name_form),
+// rules_version.cpp (version_*), rules_charset.cpp (page_charset and
+// text_charset), rules_content.cpp (text_crlf and gif_signature),
+// rules_inventory.cpp (inventory, image_size and identical_copies), and one
+// file for each other rule (catalogue, layout_values, locale_structure,
+// references, reachable, signature). `skin verify --list` names them all.
+// text_crlf, for one, reads:
 //
-//   SKIN_RULE(crlf_only, "text resources end their lines with CR LF only") {
-//     for (const auto& r : ctx.module.resources()) ...
-//       ctx.report(r.name->str(), "bare LF at byte 120");
+//   SKIN_RULE(text_crlf, "text resources end every line with CR LF") {
+//     for (const Resource& r : ctx.module.resources()) {
+//       ...
+//       if (bare) ctx.report(ruleutil::label(r), "... not CR LF, the first at byte 120");
+//     }
 //   }
 //
 // Rules read the module through Module / PeFile, and its texts through

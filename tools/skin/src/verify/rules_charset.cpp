@@ -1,3 +1,6 @@
+// Rules on character sets: every text resource decodes in its locale's set
+// (text_charset), and every page declares that set (page_charset).
+//
 // The character set every page declares. The engine reads a page, and every
 // script and sheet it loads without naming a set, in the set the page
 // declares; so each page of a folder must declare the name the inventory
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "rules_util.h"
+#include "skin/charset.h"
 #include "skin/html.h"
 #include "skin/inventory.h"
 #include "skin/text.h"
@@ -111,6 +115,32 @@ SKIN_RULE(page_charset,
         ctx.report(name, at + "the declaration ends at byte " + std::to_string(e.end) +
                              ", past the first " + std::to_string(kPrescan) +
                              " bytes in which the engine looks for it");
+    }
+  }
+}
+
+SKIN_RULE(text_charset, "every text resource decodes in its locale's character set") {
+  for (const Resource& r : ctx.module.resources()) {
+    if (!ruleutil::isHtml(r) || !r.name->named) continue;
+    const std::string name = r.name->str();
+    if (!ruleutil::isText(name)) continue;
+    const ModuleTexts::Decoded& d = ctx.texts().decoded(r);
+    if (!d.inFolders) continue;  // outside the locale folders: name_form reports it
+    const std::optional<std::string>& text = d.text;
+    if (!text) {
+      const CharsetProblem& problem = d.problem;
+      ctx.report(name, std::string("not ") + charsetName(charsetFor(name)) + " at line " +
+                           std::to_string(problem.line) + ", column " +
+                           std::to_string(problem.column) + ": " + problem.message);
+      continue;
+    }
+    // A set that can carry U+FFFD (UTF-8) decodes it without complaint, but
+    // in these files it only ever stands where a conversion lost a character.
+    if (const auto at = text->find("\xEF\xBF\xBD"); at != std::string::npos) {
+      std::size_t line = 1;
+      for (std::size_t k = 0; k < at; ++k) line += (*text)[k] == '\n';
+      ctx.report(name, "holds U+FFFD, the replacement character, at line " + std::to_string(line) +
+                           ": a character was lost in a conversion");
     }
   }
 }

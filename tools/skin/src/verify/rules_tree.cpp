@@ -1,11 +1,14 @@
 // Rules on the resource tree: which types and names it holds, the order the
 // loader's binary search needs, one Korean language entry per name, code
-// page 0, and the form of every resource name.
+// page 0, the form of every resource name, and where its data entries' bytes
+// lie.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "rules_util.h"
 #include "skin/inventory.h"
+#include "skin/text.h"
 #include "skin/verify.h"
 
 namespace skin {
@@ -146,6 +149,50 @@ SKIN_RULE(name_form,
       const std::string problem = nameProblem(n.id.name, name);
       if (!problem.empty()) ctx.report(name, problem);
     }
+  }
+}
+
+SKIN_RULE(tree_data,
+          "every resource's bytes lie in the section of the resource directory; data entries "
+          "share bytes only whole (the same start and size), never overlapping otherwise") {
+  const PeFile& pe = ctx.module.pe();
+  const DataDirectory dir = pe.directory(kDirResource);
+  const Section* home = nullptr;
+  for (const Section& s : pe.info().sections)
+    if (dir.rva >= s.virtualAddress && dir.rva - s.virtualAddress < s.memorySize()) home = &s;
+  struct Extent {
+    std::uint64_t start, end;
+    Resource res;
+  };
+  std::vector<Extent> extents;
+  for (const Resource& r : ctx.module.resources()) {
+    const ResData& d = r.lang->data;
+    const std::uint64_t end = std::uint64_t(d.rva) + d.size;
+    if (home && (d.rva < home->virtualAddress ||
+                 end > std::uint64_t(home->virtualAddress) + home->readableSize))
+      ctx.report(ruleutil::label(r), "data at RVA " + hex(d.rva) + "+" + hex(d.size) +
+                                         " lies outside section '" + home->name +
+                                         "', which holds the resource directory");
+    if (d.size) extents.push_back({d.rva, end, r});
+  }
+  // In order of start, then end: an extent that starts before the furthest
+  // end so far overlaps the extent that reaches it, which is fine only when
+  // the two are the same bytes (one copy that both entries point at).
+  std::stable_sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) {
+    return a.start != b.start ? a.start < b.start : a.end < b.end;
+  });
+  const Extent* furthest = nullptr;
+  for (const Extent& e : extents) {
+    if (furthest && e.start < furthest->end &&
+        (e.start != furthest->start || e.end != furthest->end))
+      ctx.report(ruleutil::label(e.res),
+                 "data at RVA " + hex(static_cast<std::uint32_t>(e.start)) + "+" +
+                     hex(static_cast<std::uint32_t>(e.end - e.start)) + " overlaps that of " +
+                     ruleutil::label(furthest->res) + " (RVA " +
+                     hex(static_cast<std::uint32_t>(furthest->start)) + "+" +
+                     hex(static_cast<std::uint32_t>(furthest->end - furthest->start)) +
+                     ") without being the same bytes");
+    if (!furthest || e.end > furthest->end) furthest = &e;
   }
 }
 
