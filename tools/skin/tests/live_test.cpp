@@ -74,22 +74,22 @@ TEST(LiveSourceFile, OwnFolderOrShared) {
   for (std::size_t li = 0; li < inv::kLocaleCount; ++li) {
     if (!shared->present(li)) continue;
     auto name = std::string(inv::kLocales[li]) + "/" + std::string(shared->path);
-    EXPECT_EQ(skin::serve::sourceFileOf(name), "SHARED/" + std::string(shared->path)) << name;
+    EXPECT_EQ(skin::inventory::sourceFileOf(name), "SHARED/" + std::string(shared->path)) << name;
   }
   auto ownName = "EN_US/" + std::string(own->path);
-  EXPECT_EQ(skin::serve::sourceFileOf(ownName), ownName);
+  EXPECT_EQ(skin::inventory::sourceFileOf(ownName), ownName);
   if (partial) {
-    EXPECT_EQ(skin::serve::sourceFileOf("EN_US/" + std::string(partial->path)), std::nullopt);
+    EXPECT_EQ(skin::inventory::sourceFileOf("EN_US/" + std::string(partial->path)), std::nullopt);
   }
-  EXPECT_EQ(skin::serve::sourceFileOf("EN_US/NO_SUCH.HTM"), std::nullopt);
-  EXPECT_EQ(skin::serve::sourceFileOf("XX_YY/MAIN.HTM"), std::nullopt);
-  EXPECT_EQ(skin::serve::sourceFileOf("MAIN.HTM"), std::nullopt);
+  EXPECT_EQ(skin::inventory::sourceFileOf("EN_US/NO_SUCH.HTM"), std::nullopt);
+  EXPECT_EQ(skin::inventory::sourceFileOf("XX_YY/MAIN.HTM"), std::nullopt);
+  EXPECT_EQ(skin::inventory::sourceFileOf("MAIN.HTM"), std::nullopt);
 }
 
 TEST(LiveMissingPage, NamesTheResourceAndItsSourceInThePreviewOnly) {
   auto page = someInventoryPage();
   ASSERT_FALSE(page.empty());
-  auto source = skin::serve::sourceFileOf(page);
+  auto source = skin::inventory::sourceFileOf(page);
   ASSERT_TRUE(source);
   const std::string lower = skin::lowerAscii(page);
 

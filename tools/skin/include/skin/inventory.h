@@ -72,6 +72,11 @@ struct SplitName {
 };
 std::optional<SplitName> splitName(std::string_view resourceName);
 
+// The source file that holds a resource ("EN_US/MAIN.HTM" -> "EN_US/MAIN.HTM",
+// a file the inventory keeps once -> "SHARED/JS/COMMON.JS"), or nullopt for
+// a name the inventory does not give that folder.
+std::optional<std::string> sourceFileOf(std::string_view resourceName);
+
 // The size of an image in a folder; nullopt when the folder does not hold
 // it or it is not an image.
 std::optional<Size> imageSize(std::string_view locale, std::string_view path);

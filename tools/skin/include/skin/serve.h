@@ -266,11 +266,6 @@ std::optional<std::filesystem::path> findHostDir();
 // else the first .HTM resource, else nullopt.
 std::optional<std::string> startPage(const Module& module);
 
-// The source file that holds a resource ("EN_US/MAIN.HTM" -> "EN_US/MAIN.HTM",
-// a file the inventory keeps once -> "SHARED/JS/COMMON.JS"), or nullopt for
-// a name the inventory does not give that folder.
-std::optional<std::string> sourceFileOf(std::string_view resourceName);
-
 // An answer of the transport itself (a request it refuses, 503 when full):
 // the text as text/plain, not to be stored, with the headers every answer
 // carries.

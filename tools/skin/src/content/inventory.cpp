@@ -499,4 +499,13 @@ std::string toJson() {
   return w.endObject().take();
 }
 
+std::optional<std::string> sourceFileOf(std::string_view resourceName) {
+  auto split = splitName(resourceName);
+  if (!split) return std::nullopt;
+  const auto* spec = find(split->path);
+  if (!spec || !spec->present(split->locale)) return std::nullopt;
+  std::string folder(isShared(*spec) ? kSharedSource : kLocales[split->locale]);
+  return folder + "/" + std::string(split->path);
+}
+
 }  // namespace skin::inventory

@@ -275,16 +275,6 @@ std::string statusJson(const LiveState::Snapshot& s) {
   return w.endArray().endObject().take();
 }
 
-std::optional<std::string> sourceFileOf(std::string_view resourceName) {
-  auto split = inventory::splitName(resourceName);
-  if (!split) return std::nullopt;
-  const auto* spec = inventory::find(split->path);
-  if (!spec || !spec->present(split->locale)) return std::nullopt;
-  std::string folder(inventory::isShared(*spec) ? inventory::kSharedSource
-                                                : inventory::kLocales[split->locale]);
-  return folder + "/" + std::string(split->path);
-}
-
 std::optional<std::string> Response::header(std::string_view name) const {
   if (equalsNoCase(name, "Content-Type") && !contentType.empty()) return contentType;
   for (const auto& [k, v] : headers)
@@ -648,7 +638,7 @@ Response Handler::resource(std::string_view name) const {
 Response Handler::missingPage(std::string_view name) const {
   auto upper = upperAscii(std::string(name));
   std::string body = "<p>The module has no page <code>" + htmlText(upper) + "</code>.</p>\n";
-  if (auto source = sourceFileOf(upper)) {
+  if (auto source = inventory::sourceFileOf(upper)) {
     body += "<p>Its source is <code>" + htmlText(*source) +
             "</code>, not written yet. Once it is, the build puts it into the module.</p>\n";
   } else if (auto split = inventory::splitName(upper)) {

@@ -308,7 +308,7 @@ std::optional<Problem> verifyLine(std::string_view line) {
   auto resource = rest.substr(0, c2);
   auto message = rest.substr(c2 + 2);
   Problem p;
-  if (auto source = sourceFileOf(resource))
+  if (auto source = inventory::sourceFileOf(resource))
     p.file = *source;
   else if (inventory::splitName(resource))
     p.file = std::string(resource);
