@@ -44,7 +44,7 @@ describe('live reload', { concurrency: false }, () => {
     page = await openShell();
   });
   after(async () => {
-    srv.save(mainSource(), original);
+    await srv.saveAndBuild(mainSource(), original);
     await page?.close();
   });
 
@@ -114,8 +114,8 @@ describe('live reload', { concurrency: false }, () => {
     );
     await page.locator('#live-banner').waitFor({ state: 'visible' });
     assert.match(await page.locator('#live-banner').innerText(), /NO_SUCH_IMAGE/i);
-    srv.save(mainSource(), original);
-    await until('a good build', async () => (await srv.status()).ok);
+    await srv.saveAndBuild(mainSource(), original);
+    assert.equal((await srv.status()).ok, true);
   });
 
   test('a burst of saves builds once', async () => {
@@ -166,8 +166,8 @@ describe('live reload: state kept, and errors at the edit', { concurrency: false
       });
       assert.match(await p.evaluate(() => location.search), /page=NETVIEW\b/);
     } finally {
-      srv.save(file, original);
-      await until('a good build', async () => (await srv.status()).ok);
+      await srv.saveAndBuild(file, original);
+      assert.equal((await srv.status()).ok, true);
       await p.close();
     }
   });
@@ -212,8 +212,8 @@ describe('live reload: state kept, and errors at the edit', { concurrency: false
           if (later.file !== k.file && !later.file.endsWith(k.file.split('/').pop())) assert.match(later.message, /^follows from the edit of /);
         }
       } finally {
-        srv.save(file, original);
-        await until('a good build', async () => (await srv.status()).ok);
+        await srv.saveAndBuild(file, original);
+        assert.equal((await srv.status()).ok, true);
         await p.close();
       }
     });

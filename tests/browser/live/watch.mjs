@@ -64,6 +64,14 @@ export async function startWatching({ quietMs, leaveOut = [] } = {}) {
       fs.writeFileSync(next, text);
       fs.renameSync(next, file);
     },
+    // Saves, and waits for the build of that save to end (call it when no build is
+    // running or waiting): a test that puts a file back leaves no build behind it for the
+    // next test to take for its own.
+    async saveAndBuild(file, text) {
+      const n = this.builds;
+      this.save(file, text);
+      await this.buildsDone(n + 1);
+    },
     // Resolves once `n` builds in all have ended.
     async buildsDone(n, timeout = 60000) {
       const end = Date.now() + timeout;
