@@ -143,8 +143,14 @@ t1=$(now)
 first_failures() {
   local log=$1 lines
   # (a passing test's own name may hold such words: "ok" and "# Subtest:" lines are not failures)
-  lines=$(grep -vE '^[[:space:]]*(ok [0-9]|# Subtest:)' "$log" |
-    grep -E '^(FAIL|not ok)|[[:space:]]not ok |\[  FAILED  \]|(^|[^a-z])(error|Error|ERROR)[: ]|Assertion|\*\*\*Failed|AssertionError|unexpected ' | head -12)
+  # A TAP error written as a block ("error: |-") has its message on the next line: that too.
+  lines=$(awk '
+    /^[[:space:]]*(ok [0-9]|# Subtest:)/ { next }
+    more { if ($0 ~ /^[[:space:]]*$/) next; print; more = 0; if (++n >= 12) exit; next }
+    /^(FAIL|not ok)|[[:space:]]not ok |\[  FAILED  \]|(^|[^a-z])(error|Error|ERROR)[: ]|Assertion|\*\*\*Failed|unexpected / {
+      print; if (++n >= 12) exit
+      if ($0 ~ /error: [|]-?[[:space:]]*$/) more = 1
+    }' "$log")
   if [ -n "$lines" ]; then
     echo "$lines" | cut -c1-220
   else
