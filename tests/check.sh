@@ -13,7 +13,8 @@
 # then a summary, one line per step (what it ran, passed, failed, its time)
 # and the total; a failed step's first failure lines are repeated under it.
 # Each step's processor time is what its processes used (on two cores, the
-# least wall time it can take is half of it).
+# least wall time it can take is half of it); a server that outlives its step,
+# such as wineserver, is not counted.
 # BUILD/check/summary.tsv keeps the same figures (tests/bench reads it).
 #   tests/check.sh BUILD [STEP...]     (STEP: cpp, browser ... default all)
 # CHECK_VERBOSE=1 prints every step's whole output as it ends.
@@ -108,6 +109,13 @@ step() {
   read -r p f < <(counts "$name" "$log") || { p=-; f=-; }
   # children's user and system time, the second line of `times`: "0m1.5s 0m0.25s"
   cpu=$(sed -n 2p "$times" 2>/dev/null | awk '{ n = 0; for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); n += t[1] * 60 + t[2] } printf "%.0f", n }')
+  # Chromium's helper processes end re-parented, out of `times`' reach: the
+  # browser runner counts them itself.
+  if [ "$name" = browser ]; then
+    local own
+    own=$(sed -nE 's/^# browser: processor time ([0-9]+) s.*/\1/p' "$log" | tail -1)
+    [ -n "$own" ] && [ "$own" -gt "${cpu:-0}" ] && cpu=$own
+  fi
   echo "$status $(awk -v a="$s0" -v b="$s1" 'BEGIN { printf "%.1f", b - a }') ${p:--} ${f:--} ${cpu:--}" >"$out/$name.result"
   echo "[$(stamp)] $( [ "$status" -eq 0 ] && echo 'ok  ' || echo 'FAIL') $name"
   if [ -n "${CHECK_VERBOSE:-}" ]; then
