@@ -6,17 +6,11 @@
 //   KX_BUILD=build node tests/bench/shell_start.mjs [runs]     (default 10)
 
 import { openPage, serve, LOCALES, closeBrowser, stopServers } from '../browser/lib/harness.mjs';
+import { stats, fmt } from './stats.mjs';
 
 const runs = Number(process.argv[2]) || 10;
 const TARGET_MS = 300;
 
-function stats(xs) {
-  const s = [...xs].sort((a, b) => a - b);
-  const q = (f) => s[Math.min(s.length - 1, Math.floor(f * s.length))];
-  return { min: s[0], median: q(0.5), p90: q(0.9), max: s[s.length - 1] };
-}
-
-const fmt = (x) => x.toFixed(1).padStart(7);
 const row = (name, xs) => {
   const s = stats(xs);
   return `${name.padEnd(20)} ${fmt(s.min)} ${fmt(s.median)} ${fmt(s.p90)} ${fmt(s.max)}`;

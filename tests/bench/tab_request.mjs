@@ -6,17 +6,10 @@
 
 import { performance } from 'node:perf_hooks';
 import { openPage, hostWith, LOCALES, closeBrowser, stopServers } from '../browser/lib/harness.mjs';
+import { stats, fmt } from './stats.mjs';
 
 const runs = Number(process.argv[2]) || 20;
 const TARGET_MS = 300;
-
-function stats(xs) {
-  const s = [...xs].sort((a, b) => a - b);
-  const q = (f) => s[Math.min(s.length - 1, Math.floor(f * s.length))];
-  return { min: s[0], median: q(0.5), p90: q(0.9), max: s[s.length - 1] };
-}
-
-const fmt = (x) => x.toFixed(1).padStart(7);
 
 console.log(`main window: navigation -> request of the tab page (${runs} runs per locale, target < ${TARGET_MS} ms)`);
 console.log(`locale      min  median     p90     max   (ms)`);

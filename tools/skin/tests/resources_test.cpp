@@ -15,6 +15,25 @@ std::string text(std::span<const std::uint8_t> b) {
   return std::string(b.begin(), b.end());
 }
 
+// A name looked up in the HTML type, and the text it must find.
+struct LookupCase {
+  const char* name;
+  const char* want;  // nullptr: not found
+};
+
+template <std::size_t N>
+void expectLookups(const skin::Module& m, const LookupCase (&cases)[N]) {
+  for (const auto& c : cases) {
+    auto r = m.find(c.name);
+    if (!c.want) {
+      EXPECT_FALSE(r) << c.name;
+    } else {
+      ASSERT_TRUE(r) << c.name;
+      EXPECT_EQ(text(r->bytes()), c.want) << c.name;
+    }
+  }
+}
+
 TEST(ResourceTree, ReadsTypesNamesLanguagesAndBytesInFileOrder) {
   ModuleSpec spec;
   spec.html("EN_US/MAIN.HTM", "main").html("EN_US/JS/COMMON.JS", "common");
@@ -63,25 +82,14 @@ TEST(Lookup, IgnoresCaseAndLanguageAsTheLoaderDoes) {
   spec.html("EN_US/JS/COMMON.JS", "en").html("JP_JP/JS/COMMON.JS", "jp");
   spec.add({skin::test::id(23), named("EN_US/MAIN.HTM"), 1033, 0, skin::test::bytesOf("main")});
   skin::Module m(skin::test::buildModule(spec));
-  struct Case {
-    const char* name;
-    const char* want;  // nullptr: not found
-  } cases[] = {
+  const LookupCase cases[] = {
       {"EN_US/JS/COMMON.JS", "en"},     {"en_us/js/common.js", "en"},
       {"En_Us/Js/Common.Js", "en"},     {"jp_jp/js/common.js", "jp"},
       {"en_us/main.htm", "main"},       {"EN_US/JS/COMMON", nullptr},
       {"EN_US/JS/COMMON.JS ", nullptr}, {"", nullptr},
       {"KO_KR/JS/COMMON.JS", nullptr},
   };
-  for (const auto& c : cases) {
-    auto r = m.find(c.name);
-    if (!c.want) {
-      EXPECT_FALSE(r) << c.name;
-    } else {
-      ASSERT_TRUE(r) << c.name;
-      EXPECT_EQ(text(r->bytes()), c.want) << c.name;
-    }
-  }
+  expectLookups(m, cases);
   EXPECT_FALSE(m.find("EN_US/MAIN.HTM", 16));
   ASSERT_TRUE(m.findId(1, skin::kRtVersion));
   EXPECT_EQ(m.findId(1, skin::kRtVersion)->lang->id.id, skin::kLangKorean);
@@ -120,10 +128,7 @@ TEST(Lookup, NamesBeyondAsciiAreComparedAsUtf16) {
   add(u"EN_US/A.HTM", "a.htm");
   add(u"EN_US/\u00E0", "a-grave");
   skin::Module m(skin::test::buildModule(spec));
-  struct Case {
-    const char* name;
-    const char* want;  // nullptr: not found
-  } cases[] = {
+  const LookupCase cases[] = {
       {"EN_US/\xC3\xA9T\xC3\x89.HTM", "e"},
       {"en_us/\xC3\xA9t\xC3\x89.htm", "e"},
       {"EN_US/\xC3\x89T\xC3\x89.HTM", nullptr},  // no case folding beyond ASCII
@@ -137,15 +142,7 @@ TEST(Lookup, NamesBeyondAsciiAreComparedAsUtf16) {
       {"en_us/\xC3\xA0x", nullptr},
       {"EN_US/", nullptr},
   };
-  for (const auto& c : cases) {
-    auto r = m.find(c.name);
-    if (!c.want) {
-      EXPECT_FALSE(r) << c.name;
-    } else {
-      ASSERT_TRUE(r) << c.name;
-      EXPECT_EQ(text(r->bytes()), c.want) << c.name;
-    }
-  }
+  expectLookups(m, cases);
 }
 
 TEST(Lookup, AMisSortedDirectoryLosesNamesAsUnderWindows) {
